@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door.h"
+
+namespace cs {
+
+// Appends to `out` the ANSI sequence that takes the caller's terminal from CurrentColour to
+// fg/bg and remembers the new state; appends nothing when nothing changes. `force` forgets
+// the remembered state first.
+void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force);
+
+// Text in fg/bg on both screens, with (SendLine) or without (SendText) a line end. Ends the
+// session when the carrier is gone after sending.
+void SendLine(Door& door, int fg, int bg, std::string_view text);
+void SendText(Door& door, int fg, int bg, std::string_view text);
+void BlankLines(Door& door, int count);
+void ClearScreen(Door& door, int fg, int bg);
+void GotoRowCol(Door& door, int row, int col);
+// Text with its own escape codes, unchanged to the caller; interpreted locally like a DOS
+// ANSI driver would.
+void SendRaw(Door& door, std::string_view text);
+// Reads the window's rectangle (frame and shadow included) of the local screen into `cells`
+// and appends to `out` the text that repaints it on the caller's terminal.
+void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vector<Cell>& cells,
+                  std::string& out);
+
+// Transmits bytes to the caller unless in LocalMode (no carrier test).
+void Transmit(Door& door, std::string_view bytes);
+
+}  // namespace cs

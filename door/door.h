@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "config/settings.h"
+#include "door/bbsfiles/exit_info.h"
+#include "door/session/working_settings.h"
+#include "platform/machine.h"
+
+namespace cs {
+
+// The door's working state (owned by start-up; read by every concern).
+struct SessionState {
+  bool LocalMode = false;
+  std::int32_t ConnectSpeed = 0;
+  std::int32_t PortSpeed = 0;
+  int Handshake = 2;
+  int FastWrite = 1;
+  std::string StartTime;  // hh:mm:ss
+  bool CallBackStarted = false;
+  std::string DataNumber, VoiceNumber;
+  std::string DialNumber;
+  std::string SessionPassword;
+  bool LongDistanceCall = false;
+  bool LockOut = false;
+  bool PortOpened = false;  // the serial port was opened at start-up (or again after)
+};
+
+// What the drop file told about the caller and the line.
+struct DropFileInfo {
+  std::string UserName;
+  int ComPort = 0;
+  std::int32_t BbsBaud = 0;
+  int Parity = 0;
+  int DataBits = 8;
+  int AnsiFlag = 0;
+  std::string UserSecurity;
+  std::int32_t SessionDeadline = 0;  // seconds after midnight of the starting day
+};
+
+// The colour state last sent to the caller's terminal; -1 is unset.
+struct CurrentColour {
+  int fg = -1, bg = -1, bright = -1, blink = -1;
+  bool valid = false;
+};
+
+// The status band's memory between refreshes, and the time-limit marks.
+struct StatusState {
+  std::string text;            // the status text last built
+  std::int32_t last_rebuild = -1;  // whole seconds
+  int scroll = 0;              // 1-based; 0 is before the first character
+  std::string band;            // the 80 characters last built
+  std::int32_t now = 0;        // time of day at the latest refresh
+  bool expiry_handled = false;
+  bool warning_shown = false;
+  bool hot_keys_registered = false;
+  bool hot_keys_armed = false;
+};
+
+// Everything the door's parts share for the life of one session, and the machine they run on.
+struct Door {
+  Door(Machine& m, std::filesystem::path folder = ".") : machine(m), work_dir(std::move(folder)) {}
+
+  Machine& machine;
+  // The folder that holds CS.CFG, CSPHONE.CTL and cs.log (the door's current directory).
+  std::filesystem::path work_dir;
+
+  Settings settings;
+  WorkingSettings cfg;
+  SessionState session;
+  DropFileInfo drop;
+  ExitInfoRecord exit_info;
+  CurrentColour colour;
+  std::int32_t WaitStart = 0;
+  int InactivityLimit = 0;
+  bool TimeRunning = false;
+  StatusState status;
+
+  std::string ansi_prefix = "\x1b[";
+  std::string name_version = "Call-Sentinel 1.2";
+  // cs.log could be neither found nor created: lines are dropped, the session goes on.
+  bool log_unavailable = false;
+};
+
+}  // namespace cs

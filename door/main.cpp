@@ -1,0 +1,29 @@
+// cs: the call-back verification door. The BBS starts it for one caller, in the folder that
+// holds CS.CFG; it takes no arguments and always exits with status 0.
+#include <filesystem>
+
+#include "door/door.h"
+#include "door/session/end_session.h"
+#include "door/session/session.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_shell.h"
+#include "platform/posix/terminal_console.h"
+#include "platform/serial/open_port.h"
+
+int main() {
+  cs::TextScreen screen;
+  cs::posix::PosixClock clock;
+  cs::posix::TerminalConsole console(screen);
+  clock.idle = [&console] { console.Present(); };
+  auto serial = cs::MakeRealSerialPort();
+  cs::posix::PosixShell shell;
+  cs::Machine machine{clock, console, screen, *serial, &shell};
+  cs::Door door(machine, std::filesystem::current_path());
+  try {
+    cs::RunDoor(door);
+  } catch (const cs::SessionEnded&) {
+  }
+  console.Present();
+  console.Shutdown();
+  return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+#include "door/door.h"
+
+namespace cs {
+
+enum ModemResult : int {
+  ResultAborted = -2,
+  ResultPending = -1,
+  ResultOk = 0,
+  ResultConnect = 1,
+  ResultRing = 2,
+  ResultNoCarrier = 3,
+  ResultError = 4,
+  ResultConnect1200 = 5,
+  ResultNoDialTone = 6,
+  ResultBusy = 7,
+  ResultNoAnswer = 8,
+  ResultConnect2400 = 10,
+  ResultConnect4800 = 11,
+  ResultConnect9600 = 12,
+  ResultConnect19200 = 13,
+};
+
+// True in LocalMode, otherwise while the carrier-detect line is on.
+bool CarrierPresent(Door& door);
+
+// The result code a response line produces, or `current` when it matches nothing.
+int MatchResponse(std::string_view line, int current);
+
+// Sends the command (no CR in `command`) and waits up to `timeout` seconds for a result code.
+int ModemCommand(Door& door, std::string_view command, int timeout);
+
+// Breaks the connection (method 0: DTR first; otherwise escape sequence and ATH0 only).
+// Ends the session when the carrier cannot be broken.
+void HangUp(Door& door, int method);
+
+}  // namespace cs

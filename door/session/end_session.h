@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "door/door.h"
+
+namespace cs {
+
+// Thrown by EndSession once the session is over; main catches it and exits with status 0.
+// It is the only exception that crosses module boundaries.
+struct SessionEnded {};
+
+// The single way out of the door: tells a lost carrier from an orderly end, lets the port
+// settle, closes it, shows the credits, logs the end and throws SessionEnded.
+[[noreturn]] void EndSession(Door& door);
+
+// Appends the text and CR LF to cs.log in the door's folder; silently does nothing when the
+// log does not exist or cannot be opened.
+void LogLine(Door& door, const std::string& text);
+
+// hh:mm:ss and mm-dd-yyyy of the machine's clock, as the log writes them.
+std::string ClockTimeText(Door& door);
+std::string ClockDateText(Door& door);
+
+}  // namespace cs

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cs {
+
+struct PortSettings {
+  int port = 1;         // COM port number
+  int data_bits = 8;
+  int parity = 0;       // 0 none, 1 odd, 2 even
+  long speed = 2400;    // bits per second; 0 leaves speed and line format as they are
+  int handshake = 2;    // 2: wait for CTS; 3: CTS plus XON/XOFF both ways
+};
+
+// The door's serial line to the modem: an interrupt-style driver with its own receive buffer.
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Opens the port; returns false (with a reason in LastError) when it cannot be used.
+  virtual bool Open(const PortSettings& settings) = 0;
+  // Closes the port and leaves DTR as it is, so the caller stays on line for the BBS.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual std::string LastError() const { return {}; }
+
+  virtual void DiscardInput() = 0;
+  // Number of received characters waiting (polls the line; may wait up to one clock tick
+  // when none is waiting).
+  virtual int Available() = 0;
+  // The next received character (0..255), or -1 when none waits.
+  virtual int ReadChar() = 0;
+
+  // Sends one character, honouring flow control. Returns false when the carrier dropped
+  // while waiting for the line (carrier-watch mode 1). With no port open: does nothing, true.
+  virtual bool SendChar(char c) = 0;
+  // Sends a string unchanged; characters that cannot be sent are skipped.
+  virtual void SendString(std::string_view text) {
+    for (char c : text) SendChar(c);
+  }
+
+  // True when the carrier-detect line is off; false while it is on or when no port is open.
+  virtual bool CarrierLost() = 0;
+  virtual void SetDtr(bool on) = 0;
+  virtual void SetCarrierWatch(int mode) = 0;
+};
+
+}  // namespace cs

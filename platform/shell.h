@@ -1,0 +1,13 @@
+#pragma once
+
+namespace cs {
+
+// The command interpreter (the sysop's shell out of the editor).
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs the interpreter and waits for it; returns its exit status.
+  virtual int RunInterpreter() = 0;
+};
+
+}  // namespace cs

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "platform/clock.h"
+
+namespace cs::sim {
+
+// Thrown when simulated time runs past the limit a test allows: a loop that never ends
+// fails the test instead of hanging it.
+struct TimeRanAway : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Virtual time with an event queue. Time only moves when the code under test waits (or polls
+// and finds nothing); events scheduled by the simulated modem, caller and keyboard run in
+// order as time passes them.
+class SimClock : public Clock {
+ public:
+  static constexpr double kTick = 1.0 / Clock::kTicksPerSecond;
+
+  // The simulation starts on `date` at `time_of_day` seconds after midnight.
+  explicit SimClock(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0);
+
+  // Seconds since midnight of the starting day (grows past 86400 across midnight).
+  double Now() const { return now_; }
+  void Advance(double seconds);
+  void AdvanceTo(double absolute);
+
+  using EventId = std::uint64_t;
+  EventId ScheduleAt(double absolute, std::function<void()> action);
+  EventId ScheduleIn(double seconds, std::function<void()> action) {
+    return ScheduleAt(now_ + seconds, std::move(action));
+  }
+  void Cancel(EventId id);
+
+  // Simulated seconds after which Advance throws TimeRanAway (default: three days).
+  void SetRunawayLimit(double seconds) { runaway_limit_ = seconds; }
+
+  double TimeOfDay() override;
+  Date Today() override;
+  void WaitSeconds(double seconds) override { Advance(seconds); }
+  void WaitTicks(int ticks) override { Advance(ticks * kTick); }
+  void WaitNextTick() override;
+  void WaitRetrace() override {
+    ++retraces_;
+    Advance(1.0 / 70.0);
+  }
+  void WaitFineUnits(int units) override { Advance(units * 64e-6); }
+
+  // How many waits of each kind the code made (tests of pacing and explosion steps).
+  int Retraces() const { return retraces_; }
+
+ private:
+  Date start_date_;
+  double start_offset_;  // time of day at construction
+  double now_;           // seconds since the start day's midnight
+  double runaway_limit_ = 3 * 86400.0;
+  std::multimap<double, std::pair<EventId, std::function<void()>>> events_;
+  EventId next_id_ = 1;
+  int retraces_ = 0;
+};
+
+// Days since 1 January 1970 for a civil date, and back.
+long DaysFromCivil(Date d);
+Date CivilFromDays(long days);
+
+}  // namespace cs::sim

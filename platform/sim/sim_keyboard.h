@@ -1,0 +1,36 @@
+#pragma once
+
+#include <deque>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/sim/sim_clock.h"
+
+namespace cs::sim {
+
+// The sysop's keyboard, scripted: keys become readable at the virtual time they are typed.
+// A read that finds nothing lets one clock tick pass, so polling loops always make progress.
+class SimKeyboard : public Keyboard {
+ public:
+  explicit SimKeyboard(SimClock& clock) : clock_(clock) {}
+
+  // Key typed at an absolute simulated time (SimClock::Now scale); now when omitted.
+  void Press(Key key, double at = -1);
+  void Press(int ch, double at = -1) { Press(Key{ch, 0}, at); }
+  // Each character of the text, typed at the same moment.
+  void Type(std::string_view text, double at = -1);
+  bool Empty() const { return keys_.empty(); }
+
+  std::optional<Key> ReadKey() override;
+  std::optional<Key> PeekKey() override;
+
+ private:
+  struct Timed {
+    double at;
+    Key key;
+  };
+  SimClock& clock_;
+  std::deque<Timed> keys_;
+};
+
+}  // namespace cs::sim

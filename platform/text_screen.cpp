@@ -1,0 +1,183 @@
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+namespace cs {
+
+std::uint8_t MakeAttr(int fg, int bg) {
+  int attr = (bg & 7) * 16 + (fg & 15);
+  if (fg >= 16) attr |= 128;
+  return static_cast<std::uint8_t>(attr);
+}
+
+namespace {
+bool Inside(int row, int col) {
+  return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
+}
+}  // namespace
+
+TextScreen::TextScreen() = default;
+
+const Cell& TextScreen::At(int row, int col) const {
+  static const Cell kOutside{};
+  if (!Inside(row, col)) return kOutside;
+  return cells_[row - 1][col - 1];
+}
+
+void TextScreen::Put(int row, int col, Cell cell) {
+  if (!Inside(row, col)) return;
+  cells_[row - 1][col - 1] = cell;
+  ++version_;
+}
+
+void TextScreen::WriteText(int row, int col, std::string_view text, std::uint8_t attr) {
+  for (char c : text) {
+    if (col > kScreenCols) break;
+    Put(row, col++, Cell{static_cast<std::uint8_t>(c), attr});
+  }
+}
+
+void TextScreen::SetAttrRect(int top, int left, int bottom, int right, std::uint8_t attr) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c)
+      if (Inside(r, c)) {
+        cells_[r - 1][c - 1].attr = attr;
+        ++version_;
+      }
+}
+
+std::vector<Cell> TextScreen::ReadRect(int top, int left, int bottom, int right) const {
+  std::vector<Cell> out;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) out.push_back(At(r, c));
+  return out;
+}
+
+void TextScreen::WriteRect(int top, int left, int bottom, int right,
+                           const std::vector<Cell>& cells) {
+  std::size_t i = 0;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) {
+      if (i >= cells.size()) return;
+      Put(r, c, cells[i++]);
+    }
+}
+
+void TextScreen::ScrollRect(int top, int left, int bottom, int right, int lines,
+                            std::uint8_t attr) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, kScreenRows);
+  right = std::min(right, kScreenCols);
+  if (top > bottom || left > right || lines == 0) return;
+  const int height = bottom - top + 1;
+  const Cell blank{' ', attr};
+  if (lines >= height || -lines >= height) {
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = blank;
+  } else if (lines > 0) {
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c)
+        cells_[r - 1][c - 1] = r + lines <= bottom ? cells_[r + lines - 1][c - 1] : blank;
+  } else {
+    const int down = -lines;
+    for (int r = bottom; r >= top; --r)
+      for (int c = left; c <= right; ++c)
+        cells_[r - 1][c - 1] = r - down >= top ? cells_[r - down - 1][c - 1] : blank;
+  }
+  ++version_;
+}
+
+void TextScreen::SetCursor(int row, int col) {
+  cursor_row_ = std::clamp(row, 1, kScreenRows);
+  cursor_col_ = std::clamp(col, 1, kScreenCols);
+  ++version_;
+}
+
+void TextScreen::SetCursorVisible(bool visible) {
+  cursor_visible_ = visible;
+  ++version_;
+}
+
+void TextScreen::SetCursorShape(int start, int end) {
+  cursor_start_ = start;
+  cursor_end_ = end;
+  ++version_;
+}
+
+void TextScreen::SetColour(int fg, int bg) { text_attr_ = MakeAttr(fg, bg); }
+
+void TextScreen::SetTextAttr(std::uint8_t attr) { text_attr_ = attr; }
+
+void TextScreen::LineFeed() {
+  if (cursor_row_ >= kTextAreaRows) {
+    ScrollRect(1, 1, kTextAreaRows, kScreenCols, 1, text_attr_);
+    cursor_row_ = kTextAreaRows;
+  } else {
+    ++cursor_row_;
+  }
+}
+
+void TextScreen::Print(std::string_view text) {
+  for (char ch : text) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    switch (c) {
+      case '\r':
+        cursor_col_ = 1;
+        break;
+      case '\n':
+        LineFeed();
+        break;
+      case 8:
+        if (cursor_col_ > 1) --cursor_col_;
+        break;
+      case 7:
+        ++beeps_;
+        break;
+      default:
+        if (cursor_col_ > kScreenCols) {
+          cursor_col_ = 1;
+          LineFeed();
+        }
+        cells_[cursor_row_ - 1][cursor_col_ - 1] = Cell{c, text_attr_};
+        ++cursor_col_;
+        // The cursor rests past the last column until the next glyph wraps it, so a line of
+        // exactly 80 characters followed by CR LF does not leave an empty row behind.
+        break;
+    }
+  }
+  ++version_;
+}
+
+void TextScreen::NewLine() {
+  cursor_col_ = 1;
+  LineFeed();
+  ++version_;
+}
+
+void TextScreen::ClearTextArea() {
+  for (int r = 1; r <= kTextAreaRows; ++r)
+    for (auto& cell : cells_[r - 1]) cell = Cell{' ', text_attr_};
+  cursor_row_ = 1;
+  cursor_col_ = 1;
+  ++version_;
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string out;
+  for (int c = 1; c <= kScreenCols; ++c) out += static_cast<char>(At(row, c).ch);
+  return out;
+}
+
+std::string TextScreen::Text() const {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::string row = RowText(r);
+    row.erase(row.find_last_not_of(' ') + 1);
+    out += row;
+    if (r < kScreenRows) out += '\n';
+  }
+  return out;
+}
+
+}  // namespace cs
