@@ -6,9 +6,9 @@
 
 namespace cs {
 
-enum class TextFileStatus { Shown, Missing, TimedOut, CarrierLost };
-
 // Sends the file unchanged to both screens and waits for ENTER (or the inactivity limit).
-TextFileStatus ShowTextFile(Door& door, const std::filesystem::path& path);
+// Returns the status: 0 shown and answered, 1 time-out or lost carrier, otherwise the error
+// code of the failed open or read.
+int ShowTextFile(Door& door, const std::filesystem::path& path);
 
 }  // namespace cs

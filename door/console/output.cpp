@@ -1,0 +1,115 @@
+#include "door/console/output.h"
+
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+
+namespace cs {
+
+namespace {
+
+// ANSI colour codes by PC colour number (0..7); the bright form shares the code.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void SetLocalColour(Door& door, int fg, int bg) { door.machine.screen.SetColour(fg, bg); }
+
+void SendWithLineEnd(Door& door, int fg, int bg, std::string_view text, bool line_end) {
+  TextScreen& screen = door.machine.screen;
+  SetLocalColour(door, fg, bg);
+  screen.Print(text);
+  if (line_end) screen.NewLine();
+  if (door.session.LocalMode) return;
+
+  std::string out;
+  if (door.drop.AnsiFlag == 1) ColourSequence(door, fg, bg, out, false);
+  out += text;
+  if (line_end) {
+    // A line of exactly 80, 160, ... characters has already wrapped on the caller's terminal.
+    if (!text.empty() && text.size() % 80 == 0)
+      out += '\r';
+    else
+      out += "\r\n";
+  }
+  Transmit(door, out);
+  if (!CarrierPresent(door)) EndSession(door);
+}
+
+}  // namespace
+
+void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force) {
+  CurrentColour& cur = door.colour;
+  if (!cur.valid || force) cur.fg = cur.bg = cur.bright = cur.blink = -1;
+
+  int blink = 0;
+  if (fg >= 16 && fg <= 31) {
+    blink = 1;
+    fg -= 16;
+  }
+  const int bright = (fg >= 8 && fg <= 15) ? 1 : 0;
+
+  std::string seq;
+  bool resend_all = false;
+  if (bright < cur.bright || blink < cur.blink) {
+    seq += "0;";
+    resend_all = true;
+    cur.bright = 0;
+    cur.blink = 0;
+  }
+  if ((blink != cur.blink || resend_all) && blink == 1) seq += "5;";
+  if ((bright != cur.bright || resend_all) && bright == 1) seq += "1;";
+  if ((fg != cur.fg || resend_all) && fg >= 0 && fg <= 15)
+    seq += std::to_string(30 + kAnsiColour[fg & 7]) + ";";
+  std::string background;
+  if ((bg != cur.bg || resend_all) && bg >= 0 && bg <= 7)
+    background = std::to_string(40 + kAnsiColour[bg]) + "m";
+  seq += background;
+  if (!seq.empty()) {
+    if (seq.back() == ';') seq.back() = 'm';
+    out += door.ansi_prefix;
+    out += seq;
+  }
+  cur.fg = fg;
+  cur.bg = bg;
+  cur.blink = blink;
+  cur.bright = bright;
+  cur.valid = true;
+}
+
+void Transmit(Door& door, std::string_view bytes) {
+  if (door.session.LocalMode) return;
+  door.machine.serial.SendString(bytes);
+}
+
+void SendLine(Door& door, int fg, int bg, std::string_view text) {
+  SendWithLineEnd(door, fg, bg, text, true);
+}
+
+void SendText(Door& door, int fg, int bg, std::string_view text) {
+  SendWithLineEnd(door, fg, bg, text, false);
+}
+
+void BlankLines(Door& door, int count) {
+  for (int i = 0; i < count; ++i) door.machine.screen.NewLine();
+  if (door.session.LocalMode) return;
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "\r\n";
+  Transmit(door, out);
+}
+
+void ClearScreen(Door& door, int fg, int bg) {
+  SetLocalColour(door, fg, bg);
+  door.machine.screen.ClearTextArea();
+  if (door.session.LocalMode) return;
+  std::string out;
+  if (door.drop.AnsiFlag != 0) ColourSequence(door, fg, bg, out, true);
+  out += door.ansi_prefix + "2J";
+  Transmit(door, out);
+}
+
+void GotoRowCol(Door& door, int row, int col) {
+  if (row < 1 || row > 25 || col < 1 || col > 80) return;
+  door.machine.screen.SetCursor(row, col);
+  if (door.session.LocalMode) return;
+  Transmit(door, door.ansi_prefix + std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+
+}  // namespace cs
