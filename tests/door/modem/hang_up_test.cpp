@@ -13,7 +13,9 @@ namespace {
 
 class HangUpTest : public ModemFixture {
  protected:
-  HangUpTest() { modem.ConnectPeer([this](std::string_view b) { peer += b; }); }
+  HangUpTest() {
+    modem.ConnectPeer([this](std::string_view b) { peer += b; });
+  }
   void Online(int dtr_mode, int escape_register = 43) {
     sim::ModemProfile p;
     p.dtr_mode = dtr_mode;

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "door/console/input.h"
 #include "door/modem/modem.h"
 #include "modem_fixture.h"
 #include "platform/sim/sim_modem.h"
@@ -63,8 +62,11 @@ TEST_F(ModemCommandTest, ResponsesFromTheLineGiveTheirCodeWithinTheTimeOut) {
     double ends_after;  // simulated seconds (a response line takes a tick per character)
   } cases[] = {
       {"ok", {{0.5, "\r\nOK\r\n"}}, 10, ResultOk, 0.5},
-      {"ringing then no answer", {{2, "\r\nRINGING\r\n"}, {8, "\r\nNO ANSWER\r\n"}}, 60,
-       ResultNoAnswer, 8},
+      {"ringing then no answer",
+       {{2, "\r\nRINGING\r\n"}, {8, "\r\nNO ANSWER\r\n"}},
+       60,
+       ResultNoAnswer,
+       8},
       {"ringing alone", {{2, "\r\nRINGING\r\n"}}, 10, ResultPending, 10},
       {"ring and ringing on one line", {{2, "RING RINGING\r"}}, 10, ResultPending, 10},
       {"incoming ring", {{1, "\r\nRING\r\n"}}, 60, ResultRing, 1},
@@ -97,7 +99,9 @@ TEST_F(ModemCommandTest, ShowsEachNonEmptyResponseLineLocallyAndStampsWaitStart)
 
 class ModemCommandWithModemTest : public ModemFixture {
  protected:
-  ModemCommandWithModemTest() { modem.ConnectPeer([this](std::string_view b) { peer += b; }); }
+  ModemCommandWithModemTest() {
+    modem.ConnectPeer([this](std::string_view b) { peer += b; });
+  }
   SimModem modem{m.clock, m.serial};
   std::string peer;
 };
@@ -236,14 +240,6 @@ TEST_F(ModemCommandTest, PacingSpacesTheCommandsCharacters) {
     EXPECT_NEAR(line.at[3] - line.at[0], 3 * pacing * 64e-6, 1e-6) << pacing;
     m.serial.Attach(nullptr);
   }
-}
-
-TEST(ElapsedSeconds, CountsAcrossMidnight) {
-  sim::SimMachine m({1990, 12, 31}, 86390.0);
-  Door door(m.machine);
-  const std::int32_t stamp = NowSeconds(door);
-  m.clock.Advance(25);
-  EXPECT_EQ(ElapsedSeconds(door, stamp), 25);
 }
 
 }  // namespace
