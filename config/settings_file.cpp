@@ -118,8 +118,8 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::p
     }
   }
 
-  const auto bytes = fs::is_directory(path, ec) ? std::nullopt
-                                                 : ReadFileStart(path, kSettingsReadLimit);
+  const auto bytes =
+      fs::is_directory(path, ec) ? std::nullopt : ReadFileStart(path, kSettingsReadLimit);
   if (!bytes) {
     // The door does not run on 33 empty values: it reports like a damaged file.
     if (reader == SettingsReader::Door)

@@ -38,12 +38,12 @@ inline constexpr std::size_t kSettingsReadLimit = kSettingCount * SettingsReadWi
 enum class SettingsReader { Door, Editor };
 
 enum class SettingsLoad {
-  Loaded,      // the 33 values came from CS.CFG
-  Created,     // editor: there was no CS.CFG; an empty one was made and the defaults are used
-  Missing,     // door: no CS.CFG
+  Loaded,        // the 33 values came from CS.CFG
+  Created,       // editor: there was no CS.CFG; an empty one was made and the defaults are used
+  Missing,       // door: no CS.CFG
   CreateFailed,  // editor: no CS.CFG and none could be made
-  OpenFailed,  // CS.CFG is there but cannot be opened for reading
-  ReadError,   // one of lines 1..32 could not be read
+  OpenFailed,    // CS.CFG is there but cannot be opened for reading
+  ReadError,     // one of lines 1..32 could not be read
 };
 
 // True when the program can go on with the values.

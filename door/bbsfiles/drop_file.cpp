@@ -71,15 +71,21 @@ LineSettings ParseLineSettings(std::string_view line) {
   std::size_t start = 0;
   while (start < line.size() && line[start] == ' ') ++start;
   const std::size_t blank = line.find(' ', start);
-  s.baud = TextToNumber(line.substr(start, blank == std::string_view::npos ? blank : blank - start),
-                        32);
+  s.baud =
+      TextToNumber(line.substr(start, blank == std::string_view::npos ? blank : blank - start), 32);
   const std::size_t comma = line.find(',');
   if (comma == std::string_view::npos) return s;
   if (comma + 1 < line.size()) {
     switch (std::toupper(static_cast<unsigned char>(line[comma + 1]))) {
-      case 'E': s.parity = 2; break;
-      case 'O': s.parity = 1; break;
-      default: s.parity = 0; break;
+      case 'E':
+        s.parity = 2;
+        break;
+      case 'O':
+        s.parity = 1;
+        break;
+      default:
+        s.parity = 0;
+        break;
     }
   }
   const int bits = comma + 3 < line.size() ? TextToNumber(line.substr(comma + 3, 1)) : 0;
@@ -107,8 +113,7 @@ DropFileInfo InterpretDropFile(const std::array<std::string, kDropFileLines>& li
 int ReadDropFile(Door& door) {
   door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
   const auto path = ResolvePath(door.cfg.DropFilePath, door.work_dir);
-  const auto bytes =
-      FileExists(path) ? ReadFileStart(path, kDropFileReadLimit) : std::nullopt;
+  const auto bytes = FileExists(path) ? ReadFileStart(path, kDropFileReadLimit) : std::nullopt;
   if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !bytes) {
     ShowInvalidDropFile(door);
     door.machine.clock.WaitSeconds(3);

@@ -13,8 +13,8 @@ bool IsLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year %
 constexpr std::array<int, 12> kDaysBeforeMonth{0,   31,  59,  90,  120, 151,
                                                181, 212, 243, 273, 304, 334};
 
-constexpr std::array<std::string_view, 7> kWeekdays{
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 7> kWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                    "Thursday", "Friday", "Saturday"};
 
 }  // namespace
 

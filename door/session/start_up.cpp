@@ -109,8 +109,8 @@ void StartUp(Door& door) {
   door.session.StartTime = ClockTimeText(door);
   door.name_version = "Call-Sentinel 1.2";
 
-  if (!SettingsUsable(LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir,
-                                   door.settings)))
+  if (!SettingsUsable(
+          LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))
     EndAfterPause(door, 5);
 
   DeriveWorkingValues(door);
@@ -132,8 +132,7 @@ void StartUp(Door& door) {
 
 void AlreadyValidatedCheck(Door& door) {
   const std::int32_t level = TextToNumber(door.drop.UserSecurity, 32);
-  if (level < door.cfg.NewUserSecurity || door.session.LocalMode ||
-      level == door.cfg.SysopSecurity)
+  if (level < door.cfg.NewUserSecurity || door.session.LocalMode || level == door.cfg.SysopSecurity)
     return;
   BlankLines(door, 2);
   SendLine(door, 14, 0, "  You are already a validated user of " + door.cfg.BbsName + ".");

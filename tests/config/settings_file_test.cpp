@@ -37,11 +37,17 @@ TEST(SettingsParse, ReadWindowTable) {
       {"blanks belong to the value", " 1 \r\n" + Lines(2, 33), 0, {{1, " 1 "}}},
       {"empty line is an empty value", "\r\n" + Lines(2, 33), 0, {{1, ""}, {2, "L2"}}},
       {"lone CR stays in the value", "a\rb\r\n" + Lines(2, 33), 0, {{1, "a\rb"}, {2, "L2"}}},
-      {"44 characters keep the CR; next value starts with LF", l44 + "\r\n" + Lines(2, 33), 0,
+      {"44 characters keep the CR; next value starts with LF",
+       l44 + "\r\n" + Lines(2, 33),
+       0,
        {{1, l44 + "\r"}, {2, "\nL2"}, {3, "L3"}, {33, "L33"}}},
-      {"45 characters spill into the next value", l45 + "xy\r\n" + Lines(2, 33), 0,
+      {"45 characters spill into the next value",
+       l45 + "xy\r\n" + Lines(2, 33),
+       0,
        {{1, l45}, {2, "xy"}, {3, "L2"}, {33, "L32"}}},
-      {"43 characters are a line", std::string(43, 'c') + "\r\n" + Lines(2, 33), 0,
+      {"43 characters are a line",
+       std::string(43, 'c') + "\r\n" + Lines(2, 33),
+       0,
        {{1, std::string(43, 'c')}, {2, "L2"}}},
       {"Ctrl-Z after 32 lines gives an empty 33rd", Lines(1, 32) + "\x1a", 0, {{33, ""}}},
       {"Ctrl-Z in place of line 5 ends the file", Lines(1, 4) + "\x1a", 5, {{4, "L4"}, {5, ""}}},
@@ -83,7 +89,9 @@ std::string Row(const TextScreen& s, int row) {
 
 TEST(SettingsLoad, ReportsTable) {
   const auto missing = [](const TempFolder&) {};
-  const auto directory = [](const TempFolder& f) { std::filesystem::create_directory(f / "cs.cfg"); };
+  const auto directory = [](const TempFolder& f) {
+    std::filesystem::create_directory(f / "cs.cfg");
+  };
   const auto short_file = [](const TempFolder& f) { f.Write("CS.CFG", Lines(1, 31)); };
   const std::vector<std::string> read_error_door = {
       "", "AN ERROR HAS OCCURED: Error reading CS.CFG!", "", "This is a fatal error, going down.",
@@ -100,14 +108,34 @@ TEST(SettingsLoad, ReportsTable) {
         "as CS.EXE. If problems persist, see your manual for support numbers."},
        1,
        {{1, 1, MakeAttr(31, 0)}, {1, 25, MakeAttr(7, 0)}}},
-      {"door, 31 lines", SettingsReader::Door, short_file, SettingsLoad::ReadError,
-       read_error_door, 0, {{2, 1, MakeAttr(31, 0)}, {2, 23, MakeAttr(7, 0)}}},
-      {"door, cannot be opened", SettingsReader::Door, directory, SettingsLoad::OpenFailed,
-       read_error_door, 0, {}},
-      {"editor, 31 lines", SettingsReader::Editor, short_file, SettingsLoad::ReadError,
-       read_error_editor, 1, {}},
-      {"editor, cannot be opened", SettingsReader::Editor, directory, SettingsLoad::OpenFailed,
-       {"Error opening CS.CFG."}, 0, {{1, 1, MakeAttr(7, 0)}}},
+      {"door, 31 lines",
+       SettingsReader::Door,
+       short_file,
+       SettingsLoad::ReadError,
+       read_error_door,
+       0,
+       {{2, 1, MakeAttr(31, 0)}, {2, 23, MakeAttr(7, 0)}}},
+      {"door, cannot be opened",
+       SettingsReader::Door,
+       directory,
+       SettingsLoad::OpenFailed,
+       read_error_door,
+       0,
+       {}},
+      {"editor, 31 lines",
+       SettingsReader::Editor,
+       short_file,
+       SettingsLoad::ReadError,
+       read_error_editor,
+       1,
+       {}},
+      {"editor, cannot be opened",
+       SettingsReader::Editor,
+       directory,
+       SettingsLoad::OpenFailed,
+       {"Error opening CS.CFG."},
+       0,
+       {{1, 1, MakeAttr(7, 0)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,8 +212,7 @@ TEST(SettingsSave, KeepsThePreviousFileAsCsold) {
   EXPECT_EQ(std::filesystem::last_write_time(folder / "CSOLD.CFG"), stamp);
   EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(settings));
   EXPECT_EQ(folder.Read("CS.CFG").substr(folder.Read("CS.CFG").size() - 4), " 1\r\n");
-  EXPECT_EQ(std::filesystem::status(folder / "CS.CFG").permissions(),
-            std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(folder / "CS.CFG").permissions(), std::filesystem::perms(0640));
   // Nothing else is left in the folder (no temporary files).
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                           std::filesystem::directory_iterator()),

@@ -22,14 +22,14 @@ TEST(DropFileLine, ReadTable) {
   const std::vector<Case> cases = {
       {"abc\r\ndef", "abc", 5, false},
       {"\r\nx", "", 2, false},
-      {s75 + "\r\nx", s75, 77, false},        // a full buffer still takes its line end
+      {s75 + "\r\nx", s75, 77, false},               // a full buffer still takes its line end
       {s76 + "\r\n", s76.substr(0, 75), 75, false},  // longer lines are split
       {"b\r\n", "b", 3, false},
-      {"abc", "abc", 3, true},                // end of file before the buffer is full
+      {"abc", "abc", 3, true},  // end of file before the buffer is full
       {s75, s75, 75, false},
       {"", "", 0, true},
-      {"unix\nline", "unix", 5, false},       // a lone LF ends a line too
-      {"a\rb\r\n", "a\rb", 5, false},         // a lone CR stays in the text
+      {"unix\nline", "unix", 5, false},  // a lone LF ends a line too
+      {"a\rb\r\n", "a\rb", 5, false},    // a lone CR stays in the text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -43,7 +43,8 @@ TEST(DropFileLine, ReadTable) {
 
 std::string NumberedLines(int n, bool last_line_end = true) {
   std::string out;
-  for (int i = 1; i <= n; ++i) out += "line" + std::to_string(i) + (i < n || last_line_end ? "\r\n" : "");
+  for (int i = 1; i <= n; ++i)
+    out += "line" + std::to_string(i) + (i < n || last_line_end ? "\r\n" : "");
   return out;
 }
 
@@ -84,13 +85,13 @@ TEST(DropFileLineSettings, Line5Table) {
       {"0 BAUD,N,8,1", 0, 0, 8},
       {"9600 BAUD,e,7,1", 9600, 2, 7},
       {"1200 BAUD,O,7,2", 1200, 1, 7},
-      {"38400 BAUD,X,8,1", 38400, 0, 8},   // an unknown letter is no parity
-      {"2400,E,7,1", 2400, 2, 7},          // no blank: the number the line starts with
-      {"2400 BAUD", 2400, 0, 8},           // no comma: no parity, 8 data bits
+      {"38400 BAUD,X,8,1", 38400, 0, 8},  // an unknown letter is no parity
+      {"2400,E,7,1", 2400, 2, 7},         // no blank: the number the line starts with
+      {"2400 BAUD", 2400, 0, 8},          // no comma: no parity, 8 data bits
       {"19200", 19200, 0, 8},
-      {" 2400 BAUD,N,8,1", 2400, 0, 8},    // a leading blank is not a speed of 0
-      {"2400 BAUD,N", 2400, 0, 8},         // no data-bits digit
-      {"2400 BAUD,N,9,1", 2400, 0, 8},     // no port runs 9 data bits
+      {" 2400 BAUD,N,8,1", 2400, 0, 8},  // a leading blank is not a speed of 0
+      {"2400 BAUD,N", 2400, 0, 8},       // no data-bits digit
+      {"2400 BAUD,N,9,1", 2400, 0, 8},   // no port runs 9 data bits
       {"", 0, 0, 8},
   };
   for (const auto& c : cases) {
@@ -118,8 +119,8 @@ TEST(DropFileInterpret, FieldsTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.com + "/" + c.minutes);
     std::array<std::string, kDropFileLines> lines{
-        "Board", "Sam", "Sysop", c.com, "2400 BAUD,N,8,1", "0", "JOHN", "Q CALLER",
-        "Town", c.ansi, c.security, c.minutes};
+        "Board", "Sam",      "Sysop", c.com,  "2400 BAUD,N,8,1", "0",
+        "JOHN",  "Q CALLER", "Town",  c.ansi, c.security,        c.minutes};
     const DropFileInfo info = InterpretDropFile(lines, 1000.4);
     EXPECT_EQ(info.UserName, "JOHN Q CALLER");
     EXPECT_EQ(info.ComPort, c.com_port);
@@ -138,24 +139,22 @@ std::string Row(const TextScreen& s, int row) {
 TEST(ReadDropFile, FilesTable) {
   struct Case {
     std::string name;
-    std::string path;   // DropFilePath; C: is the test folder
-    std::string file;   // name written in the folder ("" for none)
+    std::string path;  // DropFilePath; C: is the test folder
+    std::string file;  // name written in the folder ("" for none)
     std::string bytes;
     int error;
     bool report;
   };
   const std::vector<Case> cases = {
       {"DOS path, lower case", "c:\\dorinfo1.def", "DORINFO1.DEF", DorinfoBytes(), 0, false},
-      {"upper-case path finds a lower-case file", "DORINFO1.DEF", "dorinfo1.def", DorinfoBytes(),
-       0, false},
-      {"name without DORINFO", "c:\\door.sys", "door.sys", DorinfoBytes(), kDropFileNotFound,
-       true},
-      {"no such file", "c:\\dorinfo2.def", "DORINFO1.DEF", DorinfoBytes(), kDropFileNotFound,
-       true},
+      {"upper-case path finds a lower-case file", "DORINFO1.DEF", "dorinfo1.def", DorinfoBytes(), 0,
+       false},
+      {"name without DORINFO", "c:\\door.sys", "door.sys", DorinfoBytes(), kDropFileNotFound, true},
+      {"no such file", "c:\\dorinfo2.def", "DORINFO1.DEF", DorinfoBytes(), kDropFileNotFound, true},
       {"10 lines", "dorinfo1.def", "DORINFO1.DEF", NumberedLines(10), kDropFileShort, false},
       {"binary", "dorinfo1.def", "DORINFO1.DEF", std::string(300, '\x01'), kDropFileShort, false},
-      {"13 lines from a newer BBS", "dorinfo1.def", "DORINFO1.DEF", DorinfoBytes() + "extra\r\n",
-       0, false},
+      {"13 lines from a newer BBS", "dorinfo1.def", "DORINFO1.DEF", DorinfoBytes() + "extra\r\n", 0,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +166,8 @@ TEST(ReadDropFile, FilesTable) {
     EXPECT_EQ(ReadDropFile(rig.door), c.error);
     EXPECT_EQ(rig.folder.Read(c.file), c.bytes);  // read only
     if (c.report) {
-      EXPECT_EQ(Row(rig.sim.screen, 1), "INVALID DROP FILE SPECIFIED: This program supports . .  .");
+      EXPECT_EQ(Row(rig.sim.screen, 1),
+                "INVALID DROP FILE SPECIFIED: This program supports . .  .");
       EXPECT_EQ(Row(rig.sim.screen, 2), "");
       EXPECT_EQ(Row(rig.sim.screen, 3), "         DORINFOx.DEF   from Remote Access ONLY");
       EXPECT_EQ(rig.sim.screen.At(1, 1).attr, MakeAttr(31, 0));

@@ -1,8 +1,9 @@
+#include "door/bbsfiles/exit_info.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "door/bbsfiles/exit_info.h"
 #include "door/bbsfiles/exit_info_file.h"
 #include "door/session/end_session.h"
 #include "tests/support/bbs_folder.h"
@@ -62,7 +63,8 @@ TEST(ExitInfoRecordFields, WriteTable) {
   const std::vector<Case> cases = {
       {"data phone of 12", [](ExitInfoRecord& r) { r.SetDataPhone("314-555-1234"); }, twelve},
       {"voice phone of 10", [](ExitInfoRecord& r) { r.SetVoicePhone("3145551234"); }, ten},
-      {"security 1000", [](ExitInfoRecord& r) { r.SetSecurityLevel(1000); },
+      {"security 1000",
+       [](ExitInfoRecord& r) { r.SetSecurityLevel(1000); },
        {{373, 0xE8}, {374, 0x03}}},
       {"security 256", [](ExitInfoRecord& r) { r.SetSecurityLevel(256); }, {{373, 0}, {374, 1}}},
       {"flag set 3", [](ExitInfoRecord& r) { r.SetFlags(3, 0x81); }, {{363, 0x81}}},
@@ -82,8 +84,8 @@ TEST(ExitInfoPath, Table) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"c:\\ra\\dorinfo1.def", "C:\\RA\\EXITINFO.BBS"},
       {"DORINFO1.DEF", "EXITINFO.BBS"},
-      {"DORINFO.DEF", "EXITINFO.BBS"},                      // shorter than 12 characters
-      {"c:\\ra\\dorinfo.def", "C:\\RA\\EXITINFO.BBS"},      // a name of 11 characters
+      {"DORINFO.DEF", "EXITINFO.BBS"},                  // shorter than 12 characters
+      {"c:\\ra\\dorinfo.def", "C:\\RA\\EXITINFO.BBS"},  // a name of 11 characters
       {"c:\\ra\\node1\\dorinfo12.def", "C:\\RA\\NODE1\\EXITINFO.BBS"},
       {"C:DORINFO1.DEF", "C:EXITINFO.BBS"},
       {"/srv/bbs/dorinfo1.def", "/SRV/BBS/EXITINFO.BBS"},

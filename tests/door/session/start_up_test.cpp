@@ -249,7 +249,7 @@ TEST(AlreadyValidatedCheck, LevelsTable) {
   };
   // NewUserSecurity 20, SysopSecurity 1000.
   const std::vector<Case> cases = {
-      {"20", false, true},   {"50", false, true},  {"19", false, false},
+      {"20", false, true},    {"50", false, true}, {"19", false, false},
       {"1000", false, false}, {"20", true, false},
   };
   for (const auto& c : cases) {
@@ -299,9 +299,9 @@ TEST(StartOfSession, NumbersAndLogLines) {
     StartOfSession(rig.door);
     EXPECT_EQ(rig.door.session.DataNumber, "3145551234");
     EXPECT_EQ(rig.door.session.VoiceNumber, "5554321");
-    EXPECT_EQ(rig.folder.Read("cs.log"),
-              "12:00:00 12-10-1990 CS SESSION START, JOHN CALLER online.\r\n" + c.speed_line +
-                  "\r\n");
+    EXPECT_EQ(
+        rig.folder.Read("cs.log"),
+        "12:00:00 12-10-1990 CS SESSION START, JOHN CALLER online.\r\n" + c.speed_line + "\r\n");
   }
 }
 
@@ -325,8 +325,8 @@ TEST(WeekendRelease, DaysAndSettingsTable) {
       {{1990, 12, 14}, "1", "1", "1", "", 23, 6, 23, 6},  // a Friday
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.date.day) + " release " + c.release + " ld " +
-                 c.long_distance + " toll " + c.toll);
+    SCOPED_TRACE(std::to_string(c.date.day) + " release " + c.release + " ld " + c.long_distance +
+                 " toll " + c.toll);
     DoorRig rig(c.date);
     rig.folder.Write("cs.log", "");
     Settings s = Settings::Defaults();
