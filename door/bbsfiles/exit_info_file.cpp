@@ -1,4 +1,4 @@
-#include "door/bbsfiles/exit_info_file.h"
+#include "door/bbsfiles/exit_info.h"
 
 #include "door/session/end_session.h"
 #include "door/session/local_report.h"

@@ -6,7 +6,7 @@
 
 #include "config/settings_file.h"
 #include "door/bbsfiles/drop_file.h"
-#include "door/bbsfiles/exit_info_file.h"
+#include "door/bbsfiles/exit_info.h"
 #include "door/console/output.h"
 #include "door/dialing/weekday.h"
 #include "door/session/end_session.h"

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "door/bbsfiles/exit_info_file.h"
 #include "door/session/end_session.h"
 #include "tests/support/bbs_folder.h"
 
