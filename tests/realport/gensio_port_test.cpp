@@ -180,6 +180,7 @@ struct BadPeer {
   Faults faults;
   bool opens;
   const char* error;  // part of LastError after the failure
+  bool flood = false; // send as fast as the line takes it
 };
 
 class BadPeerTest : public PortTest, public ::testing::WithParamInterface<BadPeer> {};
@@ -194,10 +195,10 @@ TEST_P(BadPeerTest, EndsInAClearStateNeverAHang) {
   if (opened) {
     // Keep talking (data, and DTR which needs an answer) until the line fails.
     const double until = posix::MonotonicSeconds() + 6;
-    const std::string block(65536, 'x');
+    const std::string block(bp.flood ? 1 << 20 : 16, 'x');
     while (!port->CarrierLost() && posix::MonotonicSeconds() < until) {
       port->SendString(block);
-      port->SetDtr(true);
+      if (!bp.flood) port->SetDtr(true);
       while (port->Available() > 0) port->ReadChar();
     }
     EXPECT_TRUE(port->CarrierLost());
@@ -215,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPeer{"silent", {.silent = true}, false, "reports no modem state"},
         BadPeer{"closes", {.close_after = 0.8}, true, "the far end closed the connection"},
         BadPeer{"stalls", {.stall_after = 0.8}, true, "stopped answering"},
+        // Output that piles up at a peer that stopped reading.
+        BadPeer{"stalls_under_load", {.stall_after = 0.8}, true, "stopped taking data", true},
         BadPeer{"never_closes_a_subnegotiation", {.broken = true}, false, "gave no answer"}),
     [](const auto& p) { return std::string(p.param.name); });
 
