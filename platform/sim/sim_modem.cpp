@@ -17,9 +17,9 @@ constexpr double kEpsilon = 1e-9;
 // The numeric form (V0) of the verbal result codes.
 std::string NumericCode(const std::string& text) {
   static const std::pair<const char*, const char*> kCodes[] = {
-      {"OK", "0"},           {"CONNECT", "1"},      {"RING", "2"},         {"NO CARRIER", "3"},
-      {"ERROR", "4"},        {"CONNECT 1200", "5"}, {"NO DIALTONE", "6"},  {"BUSY", "7"},
-      {"NO ANSWER", "8"},    {"CONNECT 2400", "10"}, {"CONNECT 4800", "11"}, {"CONNECT 9600", "12"},
+      {"OK", "0"},        {"CONNECT", "1"},       {"RING", "2"},          {"NO CARRIER", "3"},
+      {"ERROR", "4"},     {"CONNECT 1200", "5"},  {"NO DIALTONE", "6"},   {"BUSY", "7"},
+      {"NO ANSWER", "8"}, {"CONNECT 2400", "10"}, {"CONNECT 4800", "11"}, {"CONNECT 9600", "12"},
   };
   for (const auto& [verbal, code] : kCodes)
     if (text == verbal) return code;
@@ -424,16 +424,19 @@ void SimModem::StartDial(const std::string& dial_string) {
         },
         true);
   }
-  if (outcome.ringing_every > 0) {
-    auto ring = std::make_shared<std::function<void()>>();
-    const double every = outcome.ringing_every;
-    *ring = [this, ring, every] {
-      if (state_ != State::kDialing) return;
-      Reply("RINGING");
-      Schedule(every, *ring, true);
-    };
-    Schedule(every, *ring, true);
-  }
+  if (outcome.ringing_every > 0) ReportRinging(outcome.ringing_every);
+}
+
+// The far phone rings: "RINGING" every so often while the dial goes on.
+void SimModem::ReportRinging(double every) {
+  Schedule(
+      every,
+      [this, every] {
+        if (state_ != State::kDialing) return;
+        Reply("RINGING");
+        ReportRinging(every);
+      },
+      true);
 }
 
 void SimModem::Answer() {

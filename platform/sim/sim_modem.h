@@ -34,13 +34,13 @@ struct DialOutcome {
 
 // The modem's settings that AT commands change and that a reset restores.
 struct ModemProfile {
-  bool echo = true;        // E
-  bool verbal = true;      // V
-  bool quiet = false;      // Q
-  int speaker = 1;         // M
-  int dcd_mode = 1;        // &C: 0 DCD always on, 1 DCD follows the carrier
-  int dtr_mode = 2;        // &D: 0 ignore, 1 to command mode, 2 hang up, 3 hang up and reset
-  bool xon_xoff = false;   // &K4: XON/XOFF from the computer pause the modem's output
+  bool echo = true;       // E
+  bool verbal = true;     // V
+  bool quiet = false;     // Q
+  int speaker = 1;        // M
+  int dcd_mode = 1;       // &C: 0 DCD always on, 1 DCD follows the carrier
+  int dtr_mode = 2;       // &D: 0 ignore, 1 to command mode, 2 hang up, 3 hang up and reset
+  bool xon_xoff = false;  // &K4: XON/XOFF from the computer pause the modem's output
   std::array<int, 64> s = DefaultRegisters();
 
   static std::array<int, 64> DefaultRegisters();
@@ -109,6 +109,7 @@ class SimModem : public LineDevice {
   void OnlineByte(unsigned char c);
   void Execute(const std::string& line);
   void StartDial(const std::string& dial_string);
+  void ReportRinging(double every);
   void Answer();
   void ConnectCall(const std::string& text);
   void EndCall();

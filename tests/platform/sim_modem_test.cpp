@@ -64,7 +64,7 @@ TEST_F(SimModemTest, CommandLinesGetTheirResultCodes) {
       {std::string("AT\0\r", 4), error},
       {"AT\xE9\r", error},
       {"AT" + std::string(300, 'X') + "\r", error},
-      {"ATO\r", error},  // no call to go back to
+      {"ATO\r", error},      // no call to go back to
       {"ATEX\bY\b0\r", ok},  // backspace edits the line
   };
   for (const auto& c : cases) {
@@ -135,7 +135,7 @@ TEST_F(SimModemTest, GivesUpAfterS7SecondsAndReportsRingingAsItComes) {
   EXPECT_EQ(Drain(), "\r\nRINGING\r\n");
   m.clock.Advance(23);
   EXPECT_EQ(Drain(), "\r\nRINGING\r\n\r\nRINGING\r\n\r\nRINGING\r\n");  // 12, 18, 24 s
-  m.clock.Advance(0.6);  // 30 s after dialing
+  m.clock.Advance(0.6);                                                 // 30 s after dialing
   EXPECT_EQ(Drain(), "\r\nNO CARRIER\r\n");
 }
 
