@@ -41,7 +41,8 @@ TEST_F(HotKeysInAPrompt, MinuteKeysMoveTheDeadlineAlsoInLocalMode) {
     EXPECT_EQ(allowed, "Y");
     EXPECT_EQ(door.drop.SessionDeadline, deadline + 120);
   }
-  EXPECT_NE(door.status.text.find("Min left: 46  "), std::string::npos) << door.status.text;
+  // Two rounds of two minutes more.
+  EXPECT_NE(door.status.text.find("Min left: 48  "), std::string::npos) << door.status.text;
   EXPECT_EQ(Log(), "");
 }
 
@@ -102,7 +103,7 @@ TEST_P(ReturnToBbs, AsksTheSysopAloneOnRow24) {
 
   if (GetParam().ends) {
     EXPECT_THROW(Ask(), SessionEnded);
-    EXPECT_EQ(Log().substr(0, 46), "  Operator terminated session from console.\r\n");
+    EXPECT_EQ(Log().rfind("  Operator terminated session from console.\r\n", 0), 0u) << Log();
     EXPECT_NE(Log().find("CS SESSION ENDS."), std::string::npos);
     EXPECT_FALSE(door.session.LocalMode);
     EXPECT_TRUE(modem.Carrier());  // the caller goes back to the BBS on line
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReturnToBbs,
                          ::testing::Values(ReturnCase{"No", "N", false},
                                            ReturnCase{"Enter", "\r", false},
                                            ReturnCase{"Yes", "y", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace cs

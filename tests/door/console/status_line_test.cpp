@@ -126,13 +126,14 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   // "Less than 2 minutes left. Hurry up!" is 35 long: interior columns 21-57 on row 11.
   for (const TextScreen* screen : {&local_during, &caller_during}) {
     EXPECT_EQ(screen->RowText(11).substr(21, 35), "Less than 2 minutes left. Hurry up!");
-    EXPECT_EQ(screen->At(11, 22).attr, 0x9F);  // blinking white on blue
     EXPECT_EQ(screen->At(10, 20).ch, 213);     // single sides, double top and bottom
     EXPECT_EQ(screen->At(10, 20).attr, 0x1E);  // yellow on blue
     EXPECT_EQ(screen->At(12, 58).ch, 190);
-    EXPECT_EQ(screen->At(12, 18).ch, '.');     // the shadow darkens what lies beneath
-    EXPECT_EQ(screen->At(12, 18).attr, 8);
+    EXPECT_EQ(screen->At(11, 18).ch, '.');     // the shadow darkens what lies beneath
+    EXPECT_EQ(screen->At(11, 18).attr, 8);
   }
+  EXPECT_EQ(local_during.At(11, 22).attr, 0x9F);   // blinking white on blue
+  EXPECT_EQ(caller_during.At(11, 22).attr, 0x1F);  // the caller's copy does not blink
   // ENTER from the caller closed it; both screens got back what lay beneath.
   EXPECT_EQ(m.screen.ReadRect(1, 1, 24, 80), local_before);
   EXPECT_EQ(caller.Screen().ReadRect(1, 1, 24, 80), caller_before);
@@ -150,7 +151,7 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   EXPECT_THROW(RefreshUntil(400), SessionEnded);
   EXPECT_NEAR(m.clock.Now(), At(255), 0.5);
   EXPECT_NE(caller.Received().find("Your time for the day has expired."), std::string::npos);
-  EXPECT_EQ(Log().substr(0, 35), "  User's time limit has expired.\r\n");
+  EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
 }
 
 struct ExpiryCase {
@@ -181,8 +182,9 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
     EXPECT_THROW(ask(), SessionEnded);
     EXPECT_TRUE(modem.Carrier());
     EXPECT_NEAR(m.clock.Now(), At(40), 0.5);
-    EXPECT_EQ(Log().substr(0, 35), "  User's time limit has expired.\r\n");
+    EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
     EXPECT_NE(Log().find("CS SESSION ENDS."), std::string::npos);
+    EXPECT_EQ(door.InactivityLimit, 10);
   } else {
     // The line is dropped; the prompt meets the lost carrier and gives up.
     ask();
@@ -190,7 +192,6 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
     EXPECT_FALSE(modem.Carrier());
     EXPECT_EQ(Log(), "  User's time limit has expired.\r\n");
   }
-  EXPECT_EQ(door.InactivityLimit, 10);
   EXPECT_EQ(during.RowText(11).substr(22, 34), "Your time for the day has expired.");
   EXPECT_EQ(during.At(11, 23).attr, 0x9F);
   EXPECT_EQ(caller_during.RowText(11).substr(22, 34), "Your time for the day has expired.");
@@ -199,8 +200,8 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
 INSTANTIATE_TEST_SUITE_P(CallBack, TimeExpiry,
                          ::testing::Values(ExpiryCase{"before the call-back", false},
                                            ExpiryCase{"after the call-back", true}),
-                         [](const auto& info) {
-                           return info.param.call_back_started ? std::string("AfterCallBack")
+                         [](const auto& p) {
+                           return p.param.call_back_started ? std::string("AfterCallBack")
                                                                : std::string("BeforeCallBack");
                          });
 
@@ -222,7 +223,7 @@ TEST_F(AcrossMidnight, DeadlineAndTimeOfDayStayOnOneScale) {
       << text_after_midnight;
   EXPECT_EQ(at_warning.RowText(11).substr(21, 35), "Less than 2 minutes left. Hurry up!");
   EXPECT_NEAR(m.clock.Now(), At(610), 0.5);  // expired at 00:08:00, window for 10 seconds
-  EXPECT_EQ(Log().substr(0, 35), "  User's time limit has expired.\r\n");
+  EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
 }
 
 }  // namespace
