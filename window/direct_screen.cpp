@@ -11,8 +11,8 @@ void DirectWrite(Machine& machine, int row, int col, std::string_view text, std:
   machine.screen.WriteText(row, col, text, attr);
 }
 
-void DirectAttrRect(Machine& machine, int top, int left, int bottom, int right,
-                    std::uint8_t attr, int fast_write) {
+void DirectAttrRect(Machine& machine, int top, int left, int bottom, int right, std::uint8_t attr,
+                    int fast_write) {
   if (bottom < top || right < left) return;
   if (fast_write == 0) machine.clock.WaitFineUnits((bottom - top + 1) * (right - left + 1));
   machine.screen.SetAttrRect(top, left, bottom, right, attr);

@@ -16,8 +16,8 @@ void DirectWrite(Machine& machine, int row, int col, std::string_view text, std:
 
 // Rewrites only the attribute bytes of a rectangle (the characters stay), under the same
 // retrace rule, one retrace per cell.
-void DirectAttrRect(Machine& machine, int top, int left, int bottom, int right,
-                    std::uint8_t attr, int fast_write);
+void DirectAttrRect(Machine& machine, int top, int left, int bottom, int right, std::uint8_t attr,
+                    int fast_write);
 
 // The attribute byte of a colour pair: background (mod 16) * 16 + foreground (mod 16), plus
 // 128 when the foreground carries the blink value 16.

@@ -48,7 +48,8 @@ void DrawShadow(Machine& m, const Box& b, int w, const WindowLook& look) {
   if (look.shadow > 0) {
     const auto attr = static_cast<std::uint8_t>(look.shadow & 0xFF);
     const std::string side(2, kShadeChar);
-    for (int row = b.top; row <= b.bottom + 1; ++row) DirectWrite(m, row, b.left - 3, side, attr, fw);
+    for (int row = b.top; row <= b.bottom + 1; ++row)
+      DirectWrite(m, row, b.left - 3, side, attr, fw);
     DirectWrite(m, b.bottom + 2, b.left - 3, std::string(std::max(w + 2, 0), kShadeChar), attr, fw);
   } else if (look.shadow == -1 || look.shadow == -2) {
     const std::uint8_t attr = look.shadow == -1 ? 0 : 8;
@@ -67,7 +68,8 @@ void DrawBox(Machine& m, const Box& b, const WindowLook& look) {
 
   std::string top = k.top_left + std::string(inner, k.horizontal_top) + k.top_right;
   const std::string middle = k.vertical + std::string(inner, ' ') + k.vertical;
-  const std::string bottom = k.bottom_left + std::string(inner, k.horizontal_bottom) + k.bottom_right;
+  const std::string bottom =
+      k.bottom_left + std::string(inner, k.horizontal_bottom) + k.bottom_right;
 
   // A title that does not fit between the corners with a little room to spare is left out,
   // brackets and all.
@@ -80,9 +82,9 @@ void DrawBox(Machine& m, const Box& b, const WindowLook& look) {
 
   DirectWrite(m, b.top - 1, b.left - 1, top, look.frame_attr, look.fast_write);
   if (colour_title) {
-    const std::uint8_t title_attr =
-        look.title_colour < 32 ? ColourPairAttr(look.title_colour, look.frame_back)
-                               : static_cast<std::uint8_t>(look.title_colour & 0xFF);
+    const std::uint8_t title_attr = look.title_colour < 32
+                                        ? ColourPairAttr(look.title_colour, look.frame_back)
+                                        : static_cast<std::uint8_t>(look.title_colour & 0xFF);
     DirectWrite(m, b.top - 1, b.left + 1, look.title, title_attr, look.fast_write);
   }
   for (int row = b.top; row <= b.bottom; ++row)
@@ -99,8 +101,12 @@ void MakeWindow(Machine& machine, int TopRow, int LeftCol, int BottomRow, int Ri
   // The text screen has a single display page; every window goes to it.
   machine.screen.SetCursorVisible(false);
   if (BorderStyle < 0 || BorderStyle > 4) BorderStyle = 0;
-  const WindowLook look{kBorders[BorderStyle], ColourPairAttr(FrameFore, FrameBack), FrameBack,
-                        Shadow,                TitleColour,                        Title,
+  const WindowLook look{kBorders[BorderStyle],
+                        ColourPairAttr(FrameFore, FrameBack),
+                        FrameBack,
+                        Shadow,
+                        TitleColour,
+                        Title,
                         FastWrite};
   const Box target{LeftCol, RightCol, TopRow, BottomRow};
 

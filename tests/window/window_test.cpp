@@ -76,8 +76,8 @@ struct TitleCase {
   int style;
   int title_colour;
   std::string title;
-  std::string top;                // the top line, columns 29-51
-  std::vector<int> title_attrs;   // attributes from column 30 on (bracket, title..., bracket)
+  std::string top;               // the top line, columns 29-51
+  std::vector<int> title_attrs;  // attributes from column 30 on (bracket, title..., bracket)
 };
 
 TEST(MakeWindow, TitleFitsInTheTopBorderOrIsLeftOut) {
@@ -86,17 +86,36 @@ TEST(MakeWindow, TitleFitsInTheTopBorderOrIsLeftOut) {
   const std::string h = Repeat(205, 21);
   const std::uint8_t frame = 0x4E;  // 14 on 4
   const std::vector<TitleCase> cases = {
-      {"fits exactly, colour 15", 4, 15, eighteen,
+      {"fits exactly, colour 15",
+       4,
+       15,
+       eighteen,
        Ch(213) + "[" + eighteen + "]" + Repeat(205, 1) + Ch(184),
        {frame, 0x4F, 0x4F, 0x4F}},
       {"one too long: no brackets either", 4, 15, eighteen + "S", Ch(213) + h + Ch(184), {frame}},
-      {"colour -1 stays in frame colours", 4, -1, " MAIN MENU ",
-       Ch(213) + "[ MAIN MENU ]" + Repeat(205, 8) + Ch(184), {frame, frame, frame, frame}},
-      {"colour 32 and up is a whole attribute", 4, 0x71, "Hi",
-       Ch(213) + "[Hi]" + Repeat(205, 17) + Ch(184), {frame, 0x71, 0x71, frame}},
-      {"blinking title colour", 4, 31, "Hi", Ch(213) + "[Hi]" + Repeat(205, 17) + Ch(184),
+      {"colour -1 stays in frame colours",
+       4,
+       -1,
+       " MAIN MENU ",
+       Ch(213) + "[ MAIN MENU ]" + Repeat(205, 8) + Ch(184),
+       {frame, frame, frame, frame}},
+      {"colour 32 and up is a whole attribute",
+       4,
+       0x71,
+       "Hi",
+       Ch(213) + "[Hi]" + Repeat(205, 17) + Ch(184),
+       {frame, 0x71, 0x71, frame}},
+      {"blinking title colour",
+       4,
+       31,
+       "Hi",
+       Ch(213) + "[Hi]" + Repeat(205, 17) + Ch(184),
        {frame, 0xCF, 0xCF, frame}},
-      {"invisible border still shows brackets", 9, 15, "Hi", " [Hi]" + std::string(18, ' '),
+      {"invisible border still shows brackets",
+       9,
+       15,
+       "Hi",
+       " [Hi]" + std::string(18, ' '),
        {frame, 0x4F, 0x4F, frame}},
   };
   for (const auto& c : cases) {
@@ -105,8 +124,8 @@ TEST(MakeWindow, TitleFitsInTheTopBorderOrIsLeftOut) {
     MakeWindow(m.machine, 7, 30, 12, 50, c.style, 14, 4, 0, 0, c.title_colour, c.title, 0, 1);
     EXPECT_EQ(Chars(m.screen, 6, 29, 51), c.top);
     for (std::size_t i = 0; i < c.title_attrs.size(); ++i)
-      EXPECT_EQ(m.screen.At(6, 30 + static_cast<int>(i)).attr, c.title_attrs[i]) << "column "
-                                                                                  << 30 + i;
+      EXPECT_EQ(m.screen.At(6, 30 + static_cast<int>(i)).attr, c.title_attrs[i])
+          << "column " << 30 + i;
   }
 }
 
@@ -181,7 +200,10 @@ TEST(MakeWindow, DrawsTheFourShadowKinds) {
   const std::vector<ShadowCase> cases = {
       {"character shadow, lower left",
        0x70,
-       {{5, 7, 176, 0x70}, {5, 8, 176, 0x70}, {7, 7, 176, 0x70}, {8, 7, 176, 0x70},
+       {{5, 7, 176, 0x70},
+        {5, 8, 176, 0x70},
+        {7, 7, 176, 0x70},
+        {8, 7, 176, 0x70},
         {8, 12, 176, 0x70}},
        {{4, 7}, {4, 8}, {8, 13}, {5, 6}}},
       {"attribute 0, lower left",
@@ -207,9 +229,8 @@ TEST(MakeWindow, DrawsTheFourShadowKinds) {
       EXPECT_EQ(m.screen.At(r, col).ch, ch) << r << "," << col;
       EXPECT_EQ(m.screen.At(r, col).attr, attr) << r << "," << col;
     }
-    for (auto [r, col] : c.untouched) EXPECT_EQ(m.screen.At(r, col), (Cell{'x', 0x17})) << r
-                                                                                          << ","
-                                                                                          << col;
+    for (auto [r, col] : c.untouched)
+      EXPECT_EQ(m.screen.At(r, col), (Cell{'x', 0x17})) << r << "," << col;
   }
 }
 

@@ -28,8 +28,8 @@ class Chat : public SysopTest {
   bool timed_out = false;
   void Ask() {
     door.InactivityLimit = 120;
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit,
-              false, timed_out);
+    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
+              timed_out);
   }
 };
 
@@ -75,7 +75,8 @@ TEST_F(Chat, BreaksIntoAPromptAndGivesBothScreensAndTheTimeBack) {
   EXPECT_EQ(m.screen.ReadRect(1, 1, 23, 80), local_before);
   // The caller's copy gets the same characters back (its colours are repainted as the local
   // screen's attributes allow).
-  for (int row = 1; row <= 23; ++row) EXPECT_EQ(caller.Screen().RowText(row), caller_before_rows[row - 1]);
+  for (int row = 1; row <= 23; ++row)
+    EXPECT_EQ(caller.Screen().RowText(row), caller_before_rows[row - 1]);
   EXPECT_EQ(Trimmed(m.screen, 24), "");
   EXPECT_EQ(caller.Row(24), "");
   EXPECT_EQ(m.screen.CursorRow(), 3);
@@ -122,18 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
     WordWrap, ChatTyping,
     ::testing::Values(
         WrapCase{"WordReachingTheMarginMovesDown", x70 + " abcdefghij", {x70, "abcdefghij"}},
-        WrapCase{"LineWithoutBlankDropsTheMarginCharacter", std::string(78, 'y') + "z",
+        WrapCase{"LineWithoutBlankDropsTheMarginCharacter",
+                 std::string(78, 'y') + "z",
                  {std::string(77, 'y'), "z"}},
         WrapCase{"BlankAtTheMarginCarriesTheWord", x70 + " abcdef" + " k", {x70, "abcdef k"}},
-        WrapCase{"TwoBlanksAtTheMarginCarryNothing", std::string(76, 'x') + "  k",
+        WrapCase{"TwoBlanksAtTheMarginCarryNothing",
+                 std::string(76, 'x') + "  k",
                  {std::string(76, 'x'), "k"}},
         WrapCase{"BackspaceWorksOnTheCarriedWord", x70 + " abcdefg\b\b", {x70, "abcde"}},
         WrapCase{"TabLeftOfColumn73", "ab\tc", {"ab     c"}},
-        WrapCase{"TabFromColumn73DoesNothing", std::string(72, 'x') + "\tk",
+        WrapCase{"TabFromColumn73DoesNothing",
+                 std::string(72, 'x') + "\tk",
                  {std::string(72, 'x') + "k"}},
         WrapCase{"BackspaceInColumnOneDoesNothing", "\bab\bc", {"ac"}},
         WrapCase{"EnterContinuesTwoLinesDown", "ab\rcd", {"ab", "", "cd"}},
-        WrapCase{"ControlAndHighCodesAreIgnored", "a\x01\xb0" "b", {"ab"}}),
+        WrapCase{"ControlAndHighCodesAreIgnored",
+                 "a\x01\xb0"
+                 "b",
+                 {"ab"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Chat, OnlyTheSysopEndsIt) {
@@ -185,9 +192,8 @@ TEST_P(ChatLoss, LostCarrierEndsTheChatAndThenTheWait) {
   EXPECT_TRUE(timed_out);
   EXPECT_TRUE(lost_shown);
   EXPECT_LT(m.clock.Now(), At(20));
-  EXPECT_EQ(Log(), GetParam().sysop_hangs_up
-                       ? "  Operator terminated connection from console.\r\n"
-                       : "");
+  EXPECT_EQ(Log(),
+            GetParam().sysop_hangs_up ? "  Operator terminated connection from console.\r\n" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Carrier, ChatLoss,

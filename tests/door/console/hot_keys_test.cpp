@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
+#include "door/console/text_file.h"
 #include "door/session/end_session.h"
 #include "sysop_fixture.h"
 
@@ -18,8 +20,8 @@ class HotKeysInAPrompt : public SysopTest {
   bool timed_out = false;
   void Ask() {
     door.InactivityLimit = 120;
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit,
-              false, timed_out);
+    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
+              timed_out);
   }
 };
 
@@ -77,6 +79,35 @@ TEST_F(HotKeysInAPrompt, KeyPressedBeforeTheWaitIsAnOrdinaryKey) {
   EXPECT_EQ(door.drop.SessionDeadline, deadline);
 }
 
+TEST_F(SysopTest, HotKeysActWhileTheWelcomeFileWaitsForEnter) {
+  std::ofstream(dir / "CSWELCUM.ASC", std::ios::binary)
+      << "Welcome to the board!\r\nPress ENTER to continue.\r\n";
+  const std::int32_t deadline = door.drop.SessionDeadline;
+  SysopPresses(3, kAltA);
+  SysopPresses(5, kAltC);
+  SysopTypes(7, "hello");
+  TextScreen in_chat;
+  Later(8, [&] { in_chat = caller.Screen(); });
+  SysopPresses(10, Key{kEsc, 0});  // chat from 5 to 13
+  SysopPresses(20, kAltX);
+  SysopTypes(22, "N");
+  CallerTypes(30, "\r");
+
+  const int status = ShowTextFile(door, dir / "CSWELCUM.ASC");
+
+  EXPECT_NE(status, 1);  // ended by ENTER, not by the time-out
+  EXPECT_NEAR(m.clock.Now(), At(30), 0.5);
+  EXPECT_EQ(in_chat.RowText(3).substr(0, 6), "hello ");
+  for (const TextScreen* screen : {static_cast<const TextScreen*>(&m.screen), &caller.Screen()}) {
+    EXPECT_EQ(screen->RowText(1).substr(0, 22), "Welcome to the board! ");
+    EXPECT_EQ(screen->RowText(2).substr(0, 25), "Press ENTER to continue. ");
+    EXPECT_EQ(screen->RowText(24), std::string(80, ' '));
+  }
+  EXPECT_EQ(door.drop.SessionDeadline - deadline, 60 + 8);
+  EXPECT_FALSE(door.session.LocalMode);
+  EXPECT_EQ(Log(), "");
+}
+
 struct ReturnCase {
   const char* name;
   std::string answer;
@@ -115,7 +146,7 @@ TEST_P(ReturnToBbs, AsksTheSysopAloneOnRow24) {
     EXPECT_FALSE(door.session.LocalMode);
     EXPECT_EQ(m.screen.RowText(24), std::string(80, ' '));
     EXPECT_EQ(row, 2);
-    EXPECT_EQ(col, 33);  // back after "Do you wish to continue? (Y/n): "
+    EXPECT_EQ(col, 33);                  // back after "Do you wish to continue? (Y/n): "
     EXPECT_EQ(sent_after, sent_before);  // the caller saw nothing of the question
   }
   EXPECT_EQ(asking.RowText(24).substr(0, 27), "Return user to BBS? (N/y): ");

@@ -58,8 +58,7 @@ TEST_F(StatusLine, BandShowsWhoIsOnlineAndTheTimeLeft) {
     door.session.PortSpeed = c.port;
     door.TimeRunning = c.running;
     RefreshStatusLine(door);
-    const std::string text =
-        kHead + c.speed + "  Entered: 12:00  " + c.time + "Thanks for using ";
+    const std::string text = kHead + c.speed + "  Entered: 12:00  " + c.time + "Thanks for using ";
     EXPECT_EQ(door.status.text, text);
     EXPECT_EQ(m.screen.RowText(25), text.substr(0, 80));
     for (int col = 1; col <= 80; ++col) ASSERT_EQ(m.screen.At(25, col).attr, 112);
@@ -129,7 +128,7 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
     EXPECT_EQ(screen->At(10, 20).ch, 213);     // single sides, double top and bottom
     EXPECT_EQ(screen->At(10, 20).attr, 0x1E);  // yellow on blue
     EXPECT_EQ(screen->At(12, 58).ch, 190);
-    EXPECT_EQ(screen->At(11, 18).ch, '.');     // the shadow darkens what lies beneath
+    EXPECT_EQ(screen->At(11, 18).ch, '.');  // the shadow darkens what lies beneath
     EXPECT_EQ(screen->At(11, 18).attr, 8);
   }
   EXPECT_EQ(local_during.At(11, 22).attr, 0x9F);   // blinking white on blue
@@ -173,8 +172,8 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
   std::string allowed = "YyNn\r";
   bool timed_out = false;
   auto ask = [&] {
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit,
-              false, timed_out);
+    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
+              timed_out);
   };
 
   if (!GetParam().call_back_started) {
@@ -202,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(CallBack, TimeExpiry,
                                            ExpiryCase{"after the call-back", true}),
                          [](const auto& p) {
                            return p.param.call_back_started ? std::string("AfterCallBack")
-                                                               : std::string("BeforeCallBack");
+                                                            : std::string("BeforeCallBack");
                          });
 
 class AcrossMidnight : public StatusLine {

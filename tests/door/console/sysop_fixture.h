@@ -50,9 +50,9 @@ class SysopTest : public ::testing::Test {
 
   static std::filesystem::path FreshFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path d = std::filesystem::temp_directory_path() /
-                              ("cs_sysop_" + std::string(info->name()) + "_" +
-                               std::to_string(std::random_device{}()));
+    std::filesystem::path d =
+        std::filesystem::temp_directory_path() /
+        ("cs_sysop_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;
