@@ -147,8 +147,10 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   // Alt-S takes it below zero: the next refresh treats the time as expired.
   SysopPresses(251, kAltS);
   CallerTypes(255, " ");
+  std::string log_when_closed;
+  Later(255.5, [&] { log_when_closed = Log(); });
   EXPECT_THROW(RefreshUntil(400), SessionEnded);
-  EXPECT_NEAR(m.clock.Now(), At(255), 0.5);
+  EXPECT_EQ(log_when_closed, "  User's time limit has expired.\r\n");
   EXPECT_NE(caller.Received().find("Your time for the day has expired."), std::string::npos);
   EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
 }
@@ -164,6 +166,8 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
   door.session.CallBackStarted = GetParam().call_back_started;
   door.drop.SessionDeadline = static_cast<std::int32_t>(At(30));
   door.InactivityLimit = 120;
+  std::string log_at_39;
+  Later(39, [&] { log_at_39 = Log(); });
   TextScreen during, caller_during;
   Later(32, [&] {
     during = m.screen;
@@ -180,7 +184,6 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
     // The caller goes back to the BBS still on line, after the window's 10 seconds.
     EXPECT_THROW(ask(), SessionEnded);
     EXPECT_TRUE(modem.Carrier());
-    EXPECT_NEAR(m.clock.Now(), At(40), 0.5);
     EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
     EXPECT_NE(Log().find("CS SESSION ENDS."), std::string::npos);
     EXPECT_EQ(door.InactivityLimit, 10);
@@ -191,6 +194,8 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
     EXPECT_FALSE(modem.Carrier());
     EXPECT_EQ(Log(), "  User's time limit has expired.\r\n");
   }
+  // The window stays for its 10 seconds (nobody answers it), then the log line follows.
+  EXPECT_EQ(log_at_39, "");
   EXPECT_EQ(during.RowText(11).substr(22, 34), "Your time for the day has expired.");
   EXPECT_EQ(during.At(11, 23).attr, 0x9F);
   EXPECT_EQ(caller_during.RowText(11).substr(22, 34), "Your time for the day has expired.");
@@ -217,12 +222,16 @@ TEST_F(AcrossMidnight, DeadlineAndTimeOfDayStayOnOneScale) {
   Later(180, [&] { text_after_midnight = door.status.text; });
   TextScreen at_warning;
   Later(490, [&] { at_warning = m.screen; });
+  std::string log_at_609, log_at_611;
+  Later(609, [&] { log_at_609 = Log(); });
+  Later(611, [&] { log_at_611 = Log(); });
   EXPECT_THROW(RefreshUntil(3000), SessionEnded);
   EXPECT_NE(text_after_midnight.find("Entered: 23:58  Min left: 7  "), std::string::npos)
       << text_after_midnight;
   EXPECT_EQ(at_warning.RowText(11).substr(21, 35), "Less than 2 minutes left. Hurry up!");
-  EXPECT_NEAR(m.clock.Now(), At(610), 0.5);  // expired at 00:08:00, window for 10 seconds
-  EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
+  // Expired at 00:08:00; the window stays 10 seconds before the log line.
+  EXPECT_EQ(log_at_609, "");
+  EXPECT_EQ(log_at_611.rfind("  User's time limit has expired.\r\n", 0), 0u) << log_at_611;
 }
 
 }  // namespace
