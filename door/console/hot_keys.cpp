@@ -96,24 +96,39 @@ void DisarmHotKeys(Door& door) {
   door.status.hot_keys_pending = 0;
 }
 
+namespace {
+
+// The trap: an armed hot key is taken and acts (or, while its own action runs, is
+// remembered). Returns false for any other key, which the reader keeps.
+bool TrapHotKey(Door& door, const Key& key) {
+  if (!door.status.hot_keys_armed) return false;
+  const int index = HotKeyIndex(key);
+  if (index < 0) return false;
+  if (door.status.hot_keys_running & (1u << index))
+    door.status.hot_keys_pending |= 1u << index;
+  else
+    RunHotKey(door, index);
+  return true;
+}
+
+}  // namespace
+
 void ServiceHotKeys(Door& door) {
   Keyboard& keyboard = door.machine.keyboard;
   while (door.status.hot_keys_armed) {
     const std::optional<Key> head = keyboard.PeekKey();
-    if (!head) return;
-    const int index = HotKeyIndex(*head);
-    if (index < 0) return;
+    if (!head || HotKeyIndex(*head) < 0) return;
     keyboard.ReadKey();
-    if (door.status.hot_keys_running & (1u << index))
-      door.status.hot_keys_pending |= 1u << index;
-    else
-      RunHotKey(door, index);
+    TrapHotKey(door, *head);
   }
 }
 
 std::optional<Key> ReadLocalKey(Door& door) {
   ServiceHotKeys(door);
-  return door.machine.keyboard.ReadKey();
+  // A key that arrives while the read waits for one is trapped all the same.
+  std::optional<Key> key = door.machine.keyboard.ReadKey();
+  if (key && TrapHotKey(door, *key)) return std::nullopt;
+  return key;
 }
 
 }  // namespace cs
