@@ -18,7 +18,6 @@ constexpr int kCallerColour = 14;    // yellow
 constexpr int kWrapColumn = 78;      // a printable key typed here wraps the line
 constexpr int kLastTabColumn = 72;   // a TAB moves on only from left of column 73
 
-constexpr int kBackspace = 8;
 constexpr int kTab = 9;
 constexpr int kCtrlX = 24;
 
