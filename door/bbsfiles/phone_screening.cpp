@@ -1,6 +1,5 @@
 #include "door/bbsfiles/phone_screening.h"
 
-#include "door/bbsfiles/line_reader.h"
 #include "door/bbsfiles/user_base.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -12,11 +11,6 @@
 namespace cs {
 
 namespace {
-
-// PHONENUM.CTL is read in pieces of at most this many bytes, the line end included.
-constexpr std::size_t kPhoneNumCtlReadWindow = 45;
-// An empty entry stands for a character no number holds, so that it matches nothing.
-constexpr std::string_view kNoEntry = "\xCD";
 
 void ShowDuplicatePolicy(Door& door, int dupe_handling) {
   if (dupe_handling == 1) {
@@ -33,8 +27,7 @@ void ShowDuplicatePolicy(Door& door, int dupe_handling) {
   } else if (dupe_handling == 2) {
     SendLine(door, 14, 0,
              "    It is our policy not to allow secondary callers that are sharing the");
-    SendLine(door, 14, 0,
-             "  same phone number to have full access. If you feel that an exception");
+    SendLine(door, 14, 0, "  same phone number to have full access. If you feel that an exception");
     SendLine(door, 14, 0,
              "  should be made in your case, please leave a comment to the sysop. This");
     SendLine(door, 14, 0, "  BBS has a one caller per household rule.");
@@ -44,41 +37,10 @@ void ShowDuplicatePolicy(Door& door, int dupe_handling) {
 
 }  // namespace
 
-std::string_view PhoneNumCtlLabel(std::string_view entry, std::string_view data_number,
-                                  std::string_view voice_number) {
-  if (entry.empty()) entry = kNoEntry;
-  const bool data = data_number.find(entry) != std::string_view::npos;
-  const bool voice = voice_number.find(entry) != std::string_view::npos;
-  if (data && voice) return "VOICE & DATA";
-  if (data) return "DATA";
-  if (voice) return "VOICE";
-  return {};
-}
-
-void CheckPhoneNumCtl(Door& door, const std::string& data_number,
-                      const std::string& voice_number, bool& lock_out) {
-  const auto path = ResolvePath(door.cfg.PhoneNumCtlPath, door.work_dir);
-  if (!FileExists(path)) return;
-  LinePieceReader reader(path, kPhoneNumCtlReadWindow);
-  std::string entry;
-  for (;;) {
-    // The piece that ends the file is tested too, line end or not.
-    const bool more = reader.Read(entry);
-    const std::string_view label = PhoneNumCtlLabel(entry, data_number, voice_number);
-    if (!label.empty()) {
-      lock_out = true;
-      LogLine(door, "  !!! User's number (" + std::string(label) + ") matches one in PHONENUM.CTL !!!");
-      return;
-    }
-    if (!more) return;
-  }
-}
-
 void ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
                         int dupe_handling, bool& lock_out) {
   BlankLines(door, 1);
-  SendLine(door, 14, 0,
-           "  Just a moment, I've got to scan the phone numbers of existing users.");
+  SendLine(door, 14, 0, "  Just a moment, I've got to scan the phone numbers of existing users.");
   bool duplicate_found = false;
   ScanUserBase(door, data_number, voice_number, duplicate_found);
   BlankLines(door, 1);
@@ -94,8 +56,9 @@ void ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice
       std::string keys = "\r";
       bool timed_out = false;
       door.InactivityLimit = 120;
-      PromptKey(door, 14, 0, "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".",
-                keys, door.InactivityLimit, true, timed_out);
+      PromptKey(door, 14, 0,
+                "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", keys,
+                door.InactivityLimit, true, timed_out);
       EndSession(door);  // back to the BBS unverified, whatever the answer
     }
   }

@@ -14,8 +14,8 @@ std::string_view PhoneNumCtlLabel(std::string_view entry, std::string_view data_
 
 // Tests both formatted numbers against every entry of PHONENUM.CTL; on the first match logs it
 // and sets `lock_out`. A missing or unreadable file locks nobody out.
-void CheckPhoneNumCtl(Door& door, const std::string& data_number,
-                      const std::string& voice_number, bool& lock_out);
+void CheckPhoneNumCtl(Door& door, const std::string& data_number, const std::string& voice_number,
+                      bool& lock_out);
 
 // The screening step of the introduction: scans the user base (a shared number is handled by
 // `dupe_handling`, and any nonzero policy ends the session), formats both numbers, checks

@@ -68,9 +68,9 @@ bool PhoneNumbersMatch(std::string_view record_number, std::string_view caller_n
 }
 
 bool SameUserName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char p, char q) { return UpperAscii(p) == UpperAscii(q); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+           return UpperAscii(p) == UpperAscii(q);
+         });
 }
 
 UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_view user_name,

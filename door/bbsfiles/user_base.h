@@ -12,7 +12,7 @@ namespace cs {
 
 // USERS.BBS: fixed records; the screening reads three length-prefixed texts of each.
 inline constexpr std::size_t UserRecordSize = 158;
-inline constexpr std::size_t kUserName = 0;     // length byte + 35
+inline constexpr std::size_t kUserName = 0;  // length byte + 35
 inline constexpr std::size_t kUserNameWidth = 35;
 inline constexpr std::size_t kUserDataPhone = 78;   // length byte + 12
 inline constexpr std::size_t kUserVoicePhone = 91;  // length byte + 12

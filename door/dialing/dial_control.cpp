@@ -89,7 +89,8 @@ StageOutcome RunControlStage(const std::function<bool(std::string&)>& next_piece
       continue;
     }
     if (state.distance_mode == "LOF" && absolute && other_area && occurs) {
-      if (rules.long_distance && rules.ld_hours_now) return Decide(DialForm::OnePlusFull, true, true);
+      if (rules.long_distance && rules.ld_hours_now)
+        return Decide(DialForm::OnePlusFull, true, true);
       return {StageResult::LongDistanceRefused, DialForm::OnePlusFull, true, false};
     }
     // Only a pattern starting within the area code or the exchange counts from here on.

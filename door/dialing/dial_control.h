@@ -38,10 +38,10 @@ ControlLine ClassifyControlLine(std::string_view piece);
 
 // The file's running state: the current context and the two modes its keywords set.
 struct ControlContext {
-  std::string context;               // as written; a keyword line leaves its own text here
-  std::string prefix_mode = "NO1";   // NO1, 1+#, ?TC, ?TA (upper case)
-  std::string distance_mode;         // empty, LOF, LON, EXT (upper case)
-  bool all = false;                  // exchange lines take N's own area code as context
+  std::string context;              // as written; a keyword line leaves its own text here
+  std::string prefix_mode = "NO1";  // NO1, 1+#, ?TC, ?TA (upper case)
+  std::string distance_mode;        // empty, LOF, LON, EXT (upper case)
+  bool all = false;                 // exchange lines take N's own area code as context
 };
 void ApplyContextLine(ControlContext& state, std::string_view text);
 

@@ -53,8 +53,7 @@ DialRules CurrentDialRules(Door& door) {
 }
 
 bool AskCouldBeToll(Door& door) {
-  return AskYesNo(door,
-                  "  COULD this be a toll or long distance call? (i.e. 1 + number) (N/y)");
+  return AskYesNo(door, "  COULD this be a toll or long distance call? (i.e. 1 + number) (N/y)");
 }
 
 void RefuseLongDistance(Door& door, bool area_code_wording) {

@@ -18,8 +18,8 @@ std::string HourText(int hour) { return (hour < 0 ? "" : " ") + std::to_string(h
 
 std::string LongDistanceHoursLine(int start, int end) {
   const int shown_end = end > 24 ? end - 1 : end;
-  return "  Long distance calls are made from" + HourText(start) + ":00 to" +
-         HourText(shown_end) + ":00.";
+  return "  Long distance calls are made from" + HourText(start) + ":00 to" + HourText(shown_end) +
+         ":00.";
 }
 
 std::string DailyHoursText(int start, int end) {

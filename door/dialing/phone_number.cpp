@@ -56,35 +56,6 @@ void ShowNewNumber(Door& door, std::string_view label, std::string_view number) 
 
 }  // namespace
 
-std::string_view PhoneLabel(int kind) { return kind == kDataKind ? "DATA" : "VOICE"; }
-
-std::string FormatPhone(std::string_view number) {
-  auto piece = [&](std::size_t from, std::size_t count) {
-    return from < number.size() ? std::string(number.substr(from, count)) : std::string();
-  };
-  return piece(0, 3) + "-" + piece(3, 3) + "-" + piece(6, std::string_view::npos);
-}
-
-std::string RemoveDashes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '-') out += c;
-  return out;
-}
-
-NumberShape ClassifyNumber(std::string_view number) {
-  if (!AllDigits(number)) return NumberShape::Incomplete;
-  if (number.size() == 10) return NumberShape::Complete;
-  if (number.size() == 7) return NumberShape::LacksAreaCode;
-  return NumberShape::Incomplete;
-}
-
-std::string AreaCodeDefault(const Door& door) {
-  const std::string& area = door.cfg.AreaCode;
-  return area.size() == 3 && AllDigits(area) ? area : std::string(3, ' ');
-}
-
 void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
@@ -105,7 +76,8 @@ void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::strin
 void AddAreaCode(Door& door, int kind, std::string& number) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
-  SendLine(door, 14, 0, "  The length of your " + label + " (" + number + ") phone number indicates");
+  SendLine(door, 14, 0,
+           "  The length of your " + label + " (" + number + ") phone number indicates");
   SendLine(door, 14, 0,
            kind == kDataKind ? "  that you didn't enter your areacode."
                              : "  that you failed to enter your areacode.");

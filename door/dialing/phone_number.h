@@ -23,9 +23,9 @@ std::string RemoveDashes(std::string_view text);
 
 // How far a working number (dashes already removed) is from one the door can dial.
 enum class NumberShape {
-  Complete,        // ten digits
-  LacksAreaCode,   // seven digits
-  Incomplete,      // anything else: asked for again
+  Complete,       // ten digits
+  LacksAreaCode,  // seven digits
+  Incomplete,     // anything else: asked for again
 };
 // Only digits count: a text of the right length holding anything else is incomplete, so
 // nothing typed into the user record can reach the modem's dial command.
