@@ -114,6 +114,7 @@ TEST_F(OutputTest, LostCarrierEndsTheSessionOnlyAfterText) {
   ClearScreen(door, 7, 0);
   GotoRowCol(door, 2, 2);
   EXPECT_THROW(SendText(door, 7, 0, "x"), SessionEnded);
+  door.session.LocalMode = false;  // the session's end leaves the door local
   EXPECT_THROW(SendLine(door, 7, 0, "x"), SessionEnded);
 }
 
