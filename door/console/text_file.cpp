@@ -91,7 +91,8 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
   auto file = std::make_unique<Reader>(opened);
 
   Machine& m = door.machine;
-  const bool local = door.session.LocalMode;
+  // LocalMode is read afresh each time: a sysop's hot key may change it during the wait.
+  const bool& local = door.session.LocalMode;
   if (!local) m.serial.DiscardInput();
 
   int status = 0;
@@ -114,7 +115,7 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
   door.InactivityLimit = 120;
   for (;;) {
     int key = -1;
-    if (std::optional<Key> k = m.keyboard.ReadKey()) {
+    if (std::optional<Key> k = ReadWaitKey(door)) {
       key = k->ch;
       door.WaitStart = NowSeconds(door);
     } else if (!local) {
