@@ -1,6 +1,8 @@
 // The built door, run for real in a temporary BBS folder, with its COM port served over
 // RFC 2217 by the built modem simulator.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -228,6 +230,27 @@ TEST_F(DoorBlackBox, WorksWithAnRfc2217ServerWrittenElsewhere) {
     EXPECT_NE(std::find(events.begin(), events.end(), e), events.end())
         << e << "\n" << ::testing::PrintToString(events);
   EXPECT_EQ(std::find(events.begin(), events.end(), "dtr off"), events.end());
+}
+
+}  // namespace
+}  // namespace cs::blackbox
+
+namespace cs::blackbox {
+namespace {
+
+// A serial device that cannot report its modem lines (a pseudo-terminal stands in for one):
+// the sysop is told at start-up that the door cannot see the carrier there.
+TEST_F(DoorBlackBox, ADeviceWithoutModemLinesIsToldAtStartUp) {
+  LayOut();
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  DoorProcess door(bbs.path(), {{kComVar, name}});
+  EXPECT_TRUE(door.WaitForScreen("cannot report its modem lines", 20)) << door.Screen().Text();
+  EXPECT_EQ(door.WaitExit(30), 0);
+  ExpectSessionLogged(2400);
+  close(slave);
+  close(master);
 }
 
 }  // namespace
