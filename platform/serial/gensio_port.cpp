@@ -25,8 +25,8 @@ constexpr unsigned char kXoff = 19;
 constexpr std::size_t kXoffAbove = 768;
 constexpr std::size_t kXonBelow = 256;
 // Output is handed to gensio in blocks of this size; a sender waits while this much is queued.
-constexpr std::size_t kTxBlock = 4096;
-constexpr std::size_t kTxLimit = 16384;
+constexpr std::size_t kTxBlock = 65536;
+constexpr std::size_t kTxLimit = 262144;
 // Reading pauses while this much received data waits unread.
 constexpr std::size_t kRxLimit = 65536;
 
@@ -129,6 +129,7 @@ bool GensioSerialPort::Open(const PortSettings& settings) {
   modem_lines_ = false;
   rx_.clear();
   tx_.clear();
+  tx_sent_ = 0;
   urgent_.clear();
   tx_paused_ = false;
   sent_xoff_ = false;
@@ -274,7 +275,7 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
 bool GensioSerialPort::OpenNetwork(const PortAddress& a, const PortSettings& s) {
   const double deadline = Now() + timing_.connect;
   const std::string spec =
-      "telnet(rfc2217),tcp," + a.host + "," + std::to_string(a.tcp_port);
+      "telnet(rfc2217,writebuf=65536),tcp," + a.host + "," + std::to_string(a.tcp_port);
   if (!StartGensio(spec, timing_.connect)) return false;
   // The Com Port option is negotiated after the connection is up; control calls are refused
   // until then. The first modem-state report tells that the far end is ready.
@@ -369,6 +370,7 @@ void GensioSerialPort::SetLineGone(const std::string& why) {
   dcd_ = false;
   error_ = address_.label + ": " + why;
   tx_.clear();
+  tx_sent_ = 0;
   urgent_.clear();
   if (io_) {
     gensio_set_read_callback_enable(io_, false);
@@ -423,26 +425,39 @@ int GensioSerialPort::OnEvent(int event, int err, unsigned char* buf, std::size_
 
 void GensioSerialPort::Flush() {
   if (!io_ || gone_) return;
-  auto push = [this](std::string& from, std::size_t n) -> bool {
+  // Writes from `from` past `done` bytes already gone; true when all of it went.
+  auto push = [this](std::string& from, std::size_t& done) -> bool {
+    const std::size_t n = from.size() - done;
     if (n == 0) return true;
     gensiods count = 0;
-    const int rv = gensio_write(io_, &count, from.data(), n, nullptr);
+    const int rv = gensio_write(io_, &count, from.data() + done, n, nullptr);
     if (rv) {
       SetLineGone(rv == GE_REMCLOSE ? "the far end closed the connection"
                                     : std::string("the line failed: ") + gensio_err_to_str(rv));
       return false;
     }
     if (count > 0) last_tx_progress_ = Now();
-    from.erase(0, count);
-    if (count < n) {
-      gensio_set_write_callback_enable(io_, true);
-      return false;
+    done += count;
+    if (done == from.size()) {
+      from.clear();
+      done = 0;
+      return true;
     }
-    return true;
+    // What went is dropped from the front now and then, not on every write.
+    if (done >= kTxBlock) {
+      from.erase(0, done);
+      done = 0;
+    }
+    gensio_set_write_callback_enable(io_, true);
+    return false;
   };
-  if (!push(urgent_, urgent_.size())) return;
+  std::size_t urgent_done = 0;
+  if (!push(urgent_, urgent_done)) {
+    urgent_.erase(0, urgent_done);
+    return;
+  }
   if (tx_paused_) return;
-  push(tx_, tx_.size());
+  push(tx_, tx_sent_);
 }
 
 void GensioSerialPort::UpdateReceiveThrottle() {
@@ -489,10 +504,10 @@ int GensioSerialPort::ReadChar() {
 bool GensioSerialPort::SendChar(char c) {
   if (!io_ || gone_) return true;  // a line that is gone takes nothing; CarrierLost tells
   // Wait while the modem holds us with XOFF or the line cannot take more.
-  while (tx_paused_ || tx_.size() >= kTxLimit) {
+  while (tx_paused_ || TxPending() >= kTxLimit) {
     Flush();
     if (gone_) return true;
-    if (!tx_paused_ && tx_.size() < kTxLimit) break;
+    if (!tx_paused_ && TxPending() < kTxLimit) break;
     if (carrier_watch_ == 1 && CarrierLost()) return false;
     if (Now() - last_tx_progress_ > timing_.stall) {
       SetLineGone("the line stopped taking data");
@@ -500,10 +515,26 @@ bool GensioSerialPort::SendChar(char c) {
     }
     loop_.Wait(kTick);
   }
-  if (tx_.empty() && !tx_paused_) last_tx_progress_ = Now();
+  if (TxPending() == 0 && !tx_paused_) last_tx_progress_ = Now();
   tx_.push_back(c);
-  if (tx_.size() >= kTxBlock) Flush();
+  if (TxPending() >= kTxBlock) Flush();
   return true;
+}
+
+void GensioSerialPort::SendString(std::string_view text) {
+  while (!text.empty()) {
+    if (!io_ || gone_) return;
+    if (tx_paused_ || TxPending() >= kTxLimit) {
+      SendChar(text.front());  // waits for room; a character it cannot send is skipped
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t n = std::min(kTxLimit - TxPending(), text.size());
+    if (TxPending() == 0) last_tx_progress_ = Now();
+    tx_.append(text.data(), n);
+    text.remove_prefix(n);
+    if (TxPending() >= kTxBlock) Flush();
+  }
 }
 
 bool GensioSerialPort::CarrierLost() {
@@ -545,9 +576,9 @@ void GensioSerialPort::Close() {
   if (!io_) return;
   // What the door sent goes out before the line is let go.
   const double until = Now() + timing_.drain;
-  while (!gone_ && (!tx_.empty() || !urgent_.empty()) && Now() < until) {
+  while (!gone_ && (TxPending() > 0 || !urgent_.empty()) && Now() < until) {
     Flush();
-    if (tx_.empty() && urgent_.empty()) break;
+    if (TxPending() == 0 && urgent_.empty()) break;
     loop_.Wait(kTick);
   }
   // Take in what the far end still sent: closing a connection with unread data makes the
@@ -566,6 +597,7 @@ void GensioSerialPort::Close() {
   }
   rx_.clear();
   tx_.clear();
+  tx_sent_ = 0;
   urgent_.clear();
 }
 

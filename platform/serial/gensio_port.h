@@ -48,6 +48,8 @@ class GensioSerialPort : public SerialPort {
   int Available() override;
   int ReadChar() override;
   bool SendChar(char c) override;
+  // Whole blocks at a time while the line takes them; as SendChar when it holds back.
+  void SendString(std::string_view text) override;
   bool CarrierLost() override;
   void SetDtr(bool on) override;
   void SetCarrierWatch(int mode) override { carrier_watch_ = mode; }
@@ -106,6 +108,8 @@ class GensioSerialPort : public SerialPort {
   bool sent_xoff_ = false;
   bool tx_paused_ = false;    // the modem sent XOFF
   std::string tx_;
+  std::size_t tx_sent_ = 0;    // bytes at the front of tx_ already handed to gensio
+  std::size_t TxPending() const { return tx_.size() - tx_sent_; }
   std::string urgent_;        // XON/XOFF of our own, ahead of everything else
   double last_tx_progress_ = 0;
   std::deque<Pending> pendings_;

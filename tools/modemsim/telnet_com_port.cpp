@@ -1,5 +1,7 @@
 #include "tools/modemsim/telnet_com_port.h"
 
+#include <algorithm>
+
 namespace cs::modemsim {
 
 using namespace telnet;
@@ -203,7 +205,13 @@ void TelnetComPortServer::Receive(std::string_view bytes) {
     const auto c = static_cast<unsigned char>(ch);
     switch (state_) {
       case State::Data:
-        if (c == kIac) {
+        if (client_binary_ && c != kIac) {
+          // Plain data runs up to the next IAC in one piece.
+          const std::size_t end = std::min(bytes.find(static_cast<char>(kIac), i), bytes.size());
+          data_.append(bytes.substr(i, end - i));
+          last_was_cr_ = bytes[end - 1] == '\r';
+          i = end - 1;
+        } else if (c == kIac) {
           state_ = State::Iac;
         } else {
           // Outside binary mode a CR travels as CR NUL; the NUL is not data.
