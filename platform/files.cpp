@@ -141,6 +141,13 @@ bool FileExists(const fs::path& path) {
   return fs::is_regular_file(path, ec);
 }
 
+CreateResult CreateNewFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? CreateResult::AlreadyExists : CreateResult::Failed;
+  ::close(fd);
+  return CreateResult::Created;
+}
+
 bool CopyFileWithTime(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);

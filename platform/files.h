@@ -38,6 +38,11 @@ bool AppendToExistingFile(const std::filesystem::path& path, std::string_view by
 
 bool FileExists(const std::filesystem::path& path);
 
+enum class CreateResult { Created, AlreadyExists, Failed };
+// Creates a new, empty file with normal permissions; never touches a file that is already
+// there (so two programs racing to create a log learn which one made it).
+CreateResult CreateNewFile(const std::filesystem::path& path);
+
 // Copies a file with its bytes and its modification time.
 bool CopyFileWithTime(const std::filesystem::path& from, const std::filesystem::path& to);
 

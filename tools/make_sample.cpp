@@ -1,5 +1,6 @@
 // Lays out a sample BBS folder for the demonstration: CS.CFG, DORINFO1.DEF and EXITINFO.BBS
-// for a local caller at the console.
+// for a local caller at the console (a drop file with speed 0 and port COM0, as Remote Access
+// writes it for a local log-on).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +38,12 @@ int main(int argc, char** argv) {
   for (const auto& v : s.values) cfg += v + "\r\n";
 
   const std::string dorinfo =
-      "The Sample Board\r\nSam\r\nSysop\r\nCOM1\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nCALLER\r\n"
+      "The Sample Board\r\nSam\r\nSysop\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nCALLER\r\n"
       "Springfield, MO\r\n1\r\n10\r\n45\r\n";
 
+  // Remote Access 2 writes a 1493-byte EXITINFO.BBS; the door keeps all of it.
   cs::ExitInfoRecord rec;
+  rec.SetBytes(std::string(1493, '\0'));
   rec.SetDataPhone("555-1234");
   rec.SetVoicePhone("555-4321");
   rec.SetSecurityLevel(10);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "door/door.h"
@@ -32,6 +33,13 @@ int MatchResponse(std::string_view line, int current);
 
 // Sends the command (no CR in `command`) and waits up to `timeout` seconds for a result code.
 int ModemCommand(Door& door, std::string_view command, int timeout);
+
+// A dial string holds only what a modem dials: digits (with the tone keys * and #), dashes
+// between digit groups and pause commas. Anything else (letters, ";", CR, ...) could put a
+// command on the AT line, so numbers from a caller's record pass through here before dialing.
+bool IsDialable(std::string_view number);
+// The number with every character that is not dialable removed.
+std::string DialableOnly(std::string_view number);
 
 // Breaks the connection (method 0: DTR first; otherwise escape sequence and ATH0 only).
 // Ends the session when the carrier cannot be broken.

@@ -57,7 +57,7 @@ void PrepareModem(Door& door) {
              number;
   // Only what a modem can dial goes after ATD: nothing in a stored number or in the PBX code
   // may turn the dial command into other commands.
-  s.DialNumber = DialableCharacters(number);
+  s.DialNumber = DialableOnly(number);
 }
 
 // Switches the port to the speed of the new call, or only reports it on a locked port.

@@ -47,6 +47,8 @@ std::int32_t TextToNumber(std::string_view text, int bits) {
   return static_cast<std::int32_t>(value);
 }
 
+std::string NumberText(long long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
+
 WorkingSettings DeriveWorkingSettings(const Settings& s) {
   using S = Setting;
   WorkingSettings w;

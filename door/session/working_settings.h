@@ -14,6 +14,10 @@ namespace cs {
 // bits (16 or 32): a value written outside it by hand becomes the nearest value that fits.
 std::int32_t TextToNumber(std::string_view text, int bits = 16);
 
+// A number as the door writes it into texts: a leading blank for zero and above, a minus
+// sign otherwise (" 2400", "-3").
+std::string NumberText(long long n);
+
 // The settings as the door works with them: texts as read, numbers converted once.
 struct WorkingSettings {
   std::string SysopName, BbsName, DropFilePath, UsersBbsPath, PhoneNumCtlPath, FlagChangeString,

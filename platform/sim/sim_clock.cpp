@@ -70,6 +70,15 @@ Date SimClock::Today() {
   return CivilFromDays(DaysFromCivil(start_date_) + static_cast<long>(std::floor(now_ / 86400.0)));
 }
 
+void SimClock::IdlePoll() {
+  if (input_pending && input_pending() && idle_skips_ < 64) {
+    ++idle_skips_;
+    return;
+  }
+  idle_skips_ = 0;
+  Advance(kTick);
+}
+
 void SimClock::WaitNextTick() {
   const double ticks = std::floor(now_ / kTick + 1e-9) + 1;
   AdvanceTo(ticks * kTick);

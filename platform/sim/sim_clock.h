@@ -54,6 +54,14 @@ class SimClock : public Clock {
   // How many waits of each kind the code made (tests of pacing and explosion steps).
   int Retraces() const { return retraces_; }
 
+  // A poll of a simulated input found nothing. One clock tick passes, unless another input
+  // still holds something the polling loop is about to read in the same pass (a DOS loop
+  // spins through such passes in microseconds); after a run of such passes time moves anyway,
+  // so a loop that never reads that input still reaches its time-out.
+  void IdlePoll();
+  // Set by the machine's wiring: true while some input holds data ready to be read.
+  std::function<bool()> input_pending;
+
  private:
   Date start_date_;
   double start_offset_;  // time of day at construction
@@ -62,6 +70,7 @@ class SimClock : public Clock {
   std::multimap<double, std::pair<EventId, std::function<void()>>> events_;
   EventId next_id_ = 1;
   int retraces_ = 0;
+  int idle_skips_ = 0;
 };
 
 // Days since 1 January 1970 for a civil date, and back.

@@ -26,7 +26,7 @@ std::optional<Key> SimKeyboard::ReadKey() {
     keys_.pop_front();
     return k;
   }
-  clock_.Advance(SimClock::kTick);
+  clock_.IdlePoll();
   return std::nullopt;
 }
 

@@ -20,6 +20,8 @@ class SimKeyboard : public Keyboard {
   // Each character of the text, typed at the same moment.
   void Type(std::string_view text, double at = -1);
   bool Empty() const { return keys_.empty(); }
+  // A key has been typed and waits to be read.
+  bool HasDue() const { return !keys_.empty() && keys_.front().at <= clock_.Now(); }
 
   std::optional<Key> ReadKey() override;
   std::optional<Key> PeekKey() override;

@@ -19,7 +19,11 @@ class SimShell : public Shell {
 // The whole simulated machine, wired; tests add the modem and the caller on top.
 struct SimMachine {
   explicit SimMachine(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0)
-      : clock(date, time_of_day), keyboard(clock), serial(clock) {}
+      : clock(date, time_of_day), keyboard(clock), serial(clock) {
+    clock.input_pending = [this] { return keyboard.HasDue() || serial.HasInput(); };
+  }
+  SimMachine(const SimMachine&) = delete;
+  SimMachine& operator=(const SimMachine&) = delete;
 
   SimClock clock;
   SimKeyboard keyboard;

@@ -50,7 +50,7 @@ void SimSerialPort::DiscardInput() {
 
 int SimSerialPort::Available() {
   if (rx_.empty()) {
-    clock_.Advance(SimClock::kTick);
+    clock_.IdlePoll();
     return 0;
   }
   return static_cast<int>(rx_.size());

@@ -45,6 +45,8 @@ class SimSerialPort : public SerialPort {
   const std::vector<bool>& DtrHistory() const { return dtr_history_; }
   const std::vector<PortSettings>& Opens() const { return opens_; }
   int Closes() const { return closes_; }
+  // Received characters wait in the driver's buffer.
+  bool HasInput() const { return !rx_.empty(); }
   int CarrierWatch() const { return carrier_watch_; }
   bool Paused() const { return xoff_paused_; }
   // The XON/XOFF bytes the door's driver sent to throttle the modem.

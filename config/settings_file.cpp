@@ -1,0 +1,155 @@
+#include "config/settings_file.h"
+
+#include <optional>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace cs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+// Clears the local text area in a colour and starts printing at the top.
+void ClearLocal(TextScreen& screen, int fg, int bg) {
+  screen.SetColour(fg, bg);
+  screen.ClearTextArea();
+}
+
+void PrintLine(TextScreen& screen, int fg, std::string_view text) {
+  screen.SetColour(fg, 0);
+  screen.Print(text);
+  screen.NewLine();
+}
+
+void ShowReadErrorReport(TextScreen& screen, SettingsReader reader) {
+  ClearLocal(screen, 31, 0);
+  if (reader == SettingsReader::Editor) screen.Beep();
+  screen.NewLine();
+  screen.Print("AN ERROR HAS OCCURED: ");
+  PrintLine(screen, 7, "Error reading CS.CFG!");
+  screen.NewLine();
+  PrintLine(screen, 7, "This is a fatal error, going down.");
+  PrintLine(screen, 7,
+            reader == SettingsReader::Editor
+                ? "CS.CFG may be corrupted - delete and recreate the file with CSCFG.EXE"
+                : "CS.CFG may be corrupted - recreate the file with CSCFG.EXE");
+}
+
+void ShowDoorMissingReport(TextScreen& screen) {
+  ClearLocal(screen, 31, 0);
+  screen.Beep();
+  screen.Print("UNABLE TO LOCATE CS.CFG:");
+  PrintLine(screen, 7, " This is a required file and is created by CSCFG.EXE");
+  screen.NewLine();
+  PrintLine(screen, 7, "Run CSCFG.EXE and make sure that this file is in the same directory");
+  PrintLine(screen, 7, "as CS.EXE. If problems persist, see your manual for support numbers.");
+}
+
+void ShowPlainReport(TextScreen& screen, std::string_view text) {
+  ClearLocal(screen, 7, 0);
+  PrintLine(screen, 7, text);
+}
+
+}  // namespace
+
+SettingsLine ReadSettingsLine(std::string_view bytes, std::size_t& pos) {
+  SettingsLine line;
+  const std::string_view window =
+      pos < bytes.size() ? bytes.substr(pos, SettingsReadWindow) : std::string_view();
+  for (std::size_t i = 0; i + 1 < window.size(); ++i) {
+    if (window[i] == '\r' && window[i + 1] == '\n') {
+      line.value.assign(window.substr(0, i));
+      pos += i + 2;
+      return line;
+    }
+  }
+  if (!window.empty() && window.front() != kCtrlZ) line.value.assign(window);
+  pos += window.size();
+  line.error = window.size() < static_cast<std::size_t>(SettingsReadWindow);
+  return line;
+}
+
+ParsedSettings ParseSettings(std::string_view bytes) {
+  ParsedSettings parsed;
+  std::size_t pos = 0;
+  for (int i = 0; i < kSettingCount; ++i) {
+    SettingsLine line = ReadSettingsLine(bytes, pos);
+    parsed.settings.values[static_cast<std::size_t>(i)] = std::move(line.value);
+    // The last line may lack its line end or be missing altogether.
+    if (line.error && i + 1 < kSettingCount) {
+      parsed.error_line = i + 1;
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+std::string FormatSettings(const Settings& settings) {
+  std::string out;
+  for (const std::string& value : settings.values) {
+    out += value;
+    out += "\r\n";
+  }
+  return out;
+}
+
+SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::path& folder,
+                          Settings& settings) {
+  const fs::path path = FindInFolder(folder, "CS.CFG");
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    if (reader == SettingsReader::Door) {
+      ShowDoorMissingReport(screen);
+      return SettingsLoad::Missing;
+    }
+    switch (CreateNewFile(path)) {
+      case CreateResult::Created:
+        settings = Settings::Defaults();
+        return SettingsLoad::Created;
+      case CreateResult::Failed:
+        ShowPlainReport(screen, "Unable it init CS.CFG. Critical file error.");
+        return SettingsLoad::CreateFailed;
+      case CreateResult::AlreadyExists:
+        break;  // another program made it just now: read it like any other
+    }
+  }
+
+  const auto bytes =
+      fs::is_directory(path, ec) ? std::nullopt : ReadFileStart(path, kSettingsReadLimit);
+  if (!bytes) {
+    // The door does not run on 33 empty values: it reports like a damaged file.
+    if (reader == SettingsReader::Door)
+      ShowReadErrorReport(screen, reader);
+    else
+      ShowPlainReport(screen, "Error opening CS.CFG.");
+    return SettingsLoad::OpenFailed;
+  }
+
+  ParsedSettings parsed = ParseSettings(*bytes);
+  if (parsed.error_line != 0) {
+    ShowReadErrorReport(screen, reader);
+    return SettingsLoad::ReadError;
+  }
+  settings = std::move(parsed.settings);
+  return SettingsLoad::Loaded;
+}
+
+bool SaveSettings(const fs::path& folder, const Settings& settings) {
+  const fs::path cfg = FindInFolder(folder, "CS.CFG");
+  const fs::path old = FindInFolder(folder, "CSOLD.CFG");
+  std::error_code ec;
+  bool backup_ok = true;
+  if (fs::is_regular_file(cfg, ec)) {
+    backup_ok = CopyFileWithTime(cfg, old);
+  } else if (fs::exists(old, ec)) {
+    fs::remove(old, ec);  // CSOLD.CFG holds the file as it was before this save: none
+  }
+  const bool saved = ReplaceFile(cfg, FormatSettings(settings));
+  return saved && backup_ok;
+}
+
+}  // namespace cs

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "platform/text_screen.h"
+
+namespace cs {
+
+// One value of CS.CFG as the readers take it: at most SettingsReadWindow bytes from `pos`,
+// up to the first CR that is directly followed by LF inside them. Without such a line end
+// the value is every byte taken (empty when the first is Ctrl-Z) and it is an error when the
+// file ended before the window was full. `pos` moves past what was consumed.
+struct SettingsLine {
+  std::string value;
+  bool error = false;
+};
+SettingsLine ReadSettingsLine(std::string_view bytes, std::size_t& pos);
+
+// The 33 values read from the bytes of a CS.CFG. `error_line` is the first of lines 1..32
+// that could not be read (0 when all were); line 33 may be short or missing.
+struct ParsedSettings {
+  Settings settings;
+  int error_line = 0;
+};
+ParsedSettings ParseSettings(std::string_view bytes);
+
+// The bytes of CS.CFG for the given values: 33 lines, each ended by CR LF.
+std::string FormatSettings(const Settings& settings);
+
+// The most a reader ever takes from CS.CFG: 33 windows.
+inline constexpr std::size_t kSettingsReadLimit = kSettingCount * SettingsReadWindow;
+
+// Which program loads: they differ in what they do when something is wrong.
+enum class SettingsReader { Door, Editor };
+
+enum class SettingsLoad {
+  Loaded,        // the 33 values came from CS.CFG
+  Created,       // editor: there was no CS.CFG; an empty one was made and the defaults are used
+  Missing,       // door: no CS.CFG
+  CreateFailed,  // editor: no CS.CFG and none could be made
+  OpenFailed,    // CS.CFG is there but cannot be opened for reading
+  ReadError,     // one of lines 1..32 could not be read
+};
+
+// True when the program can go on with the values.
+inline bool SettingsUsable(SettingsLoad result) {
+  return result == SettingsLoad::Loaded || result == SettingsLoad::Created;
+}
+
+// Loads CS.CFG (name matched without regard to case) from `folder` into `settings`. Every
+// failure leaves its report on the local screen; the caller then waits 5 seconds and ends
+// (the door through its session end, the editor by ending the program).
+SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen,
+                          const std::filesystem::path& folder, Settings& settings);
+
+// Saves the values as CS.CFG in `folder`, keeping the previous CS.CFG as CSOLD.CFG (same bytes,
+// same modification time; with no previous CS.CFG an old CSOLD.CFG is removed). CS.CFG is
+// replaced whole, keeping its permissions, so an interrupted save leaves the old file or the
+// new one. Returns false when CS.CFG could not be written (it is then unchanged) or the
+// backup could not be made.
+bool SaveSettings(const std::filesystem::path& folder, const Settings& settings);
+
+}  // namespace cs

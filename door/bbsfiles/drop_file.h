@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/door.h"
+
+namespace cs {
+
+// Error codes of ReadDropFile (0 is success).
+inline constexpr int kDropFileNotFound = 53;  // no DORINFO in the path, or no readable file
+inline constexpr int kDropFileShort = 62;     // one of lines 1..11 is missing
+
+inline constexpr int kDropFileLines = 12;
+// Each drop-file line is read into a buffer of this many characters.
+inline constexpr std::size_t kDropFileLineWidth = 75;
+
+// One line read at `pos`: the characters before the next line end (CR LF, or a lone LF as
+// Unix-born files have), at most kDropFileLineWidth of them; a longer line is split and its
+// rest is the next line. Without a line end the characters left are taken, and it is an
+// error when they do not fill the buffer (end of file). `pos` moves past what was consumed.
+std::string ReadDropFileLine(std::string_view bytes, std::size_t& pos, bool& error);
+
+// The twelve lines of a drop file; `error_line` is the first of lines 1..11 that could not be
+// read (0 when none). A short or missing 12th line is kept as read; later lines are ignored.
+struct DropFileLines {
+  std::array<std::string, kDropFileLines> lines;
+  int error_line = 0;
+};
+DropFileLines ParseDropFileLines(std::string_view bytes);
+
+// Line 5, e.g. "2400 BAUD,N,8,1" or "2400 BAUD-R,N,8,1": the speed before the first blank, the
+// parity letter after the first comma and the data-bits digit two places further on. A line
+// with no blank takes the number it starts with; one without a comma, or without a data-bits
+// digit of 5 to 8, runs at no parity and 8 data bits.
+struct LineSettings {
+  std::int32_t baud = 0;
+  int parity = 0;
+  int data_bits = 8;
+};
+LineSettings ParseLineSettings(std::string_view line);
+
+// What the session takes from the lines; `time_of_day` is now, in seconds after midnight.
+DropFileInfo InterpretDropFile(const std::array<std::string, kDropFileLines>& lines,
+                               double time_of_day);
+
+// Reads the drop file named by DropFilePath (upper-cased in the working settings first) into
+// door.drop and sets LocalMode for a caller at speed 0. Returns 0 or one of the codes above;
+// only a path without DORINFO or a missing file shows a report (and waits 3 seconds).
+int ReadDropFile(Door& door);
+
+}  // namespace cs

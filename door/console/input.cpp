@@ -1,0 +1,241 @@
+#include "door/console/input.h"
+
+#include <cmath>
+
+#include "door/console/output.h"
+#include "door/console/status_line.h"
+#include "door/modem/modem.h"
+
+namespace cs {
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+// The short pause before a prompt that erases itself disappears.
+constexpr int kEraseDelayTicks = 9;
+
+bool IsAccepted(int code, int char_set) {
+  const bool digit = code >= '0' && code <= '9';
+  const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+  switch (char_set) {
+    case 0:
+      return code >= 32 && code <= 126;
+    case 1:
+      return letter;
+    case 2:
+      return letter || code == ' ';
+    case 3:
+      return digit;
+    case 4:
+      return digit || code == '-' || code == '+';
+    default:
+      return digit;
+  }
+}
+
+// Foreground and background of an attribute byte (a background of 8..15 carries the blink).
+void SplitAttr(int attr, int& fg, int& bg) {
+  fg = attr & 15;
+  bg = (attr >> 4) & 15;
+}
+
+// Makes fg/bg the colours of what follows on both screens, sending a colour change to the
+// caller only when the terminal shows something else.
+void SwitchColours(Door& door, int fg, int bg) {
+  std::string seq;
+  ColourSequence(door, fg, bg, seq, false);
+  if (!seq.empty() && !door.session.LocalMode && door.drop.AnsiFlag != 0) Transmit(door, seq);
+  door.machine.screen.SetColour(fg, bg);
+}
+
+void DiscardLine(Door& door) {
+  if (!door.session.LocalMode) door.machine.serial.DiscardInput();
+}
+
+}  // namespace
+
+std::int32_t NowSeconds(Door& door) {
+  const auto now = static_cast<std::int32_t>(std::lround(door.machine.clock.TimeOfDay()));
+  return now % kSecondsPerDay;
+}
+
+int ElapsedSeconds(Door& door, std::int32_t stamp) {
+  std::int32_t now = NowSeconds(door);
+  if (stamp > now) now += kSecondsPerDay;  // midnight has passed since the stamp
+  return static_cast<int>(now - stamp);
+}
+
+void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string& allowed,
+               int& limit, bool erase, bool& timed_out) {
+  Machine& m = door.machine;
+  DiscardLine(door);
+  timed_out = false;
+  SendText(door, fg, bg, std::string(prompt) + " ");
+  door.WaitStart = NowSeconds(door);
+
+  char key = 0;
+  for (;;) {
+    std::optional<Key> local = m.keyboard.ReadKey();
+    bool have = false;
+    if (local) {
+      // A function or cursor key is never one of the allowed keys.
+      if (!local->extended()) {
+        key = static_cast<char>(local->ch);
+        have = true;
+      }
+    } else if (!door.session.LocalMode) {
+      if (m.serial.Available() > 0) {
+        const int c = m.serial.ReadChar();
+        if (c >= 0) {
+          key = static_cast<char>(c);
+          have = true;
+        }
+      }
+      if (!CarrierPresent(door)) {
+        timed_out = true;
+        return;
+      }
+    }
+    if (ElapsedSeconds(door, door.WaitStart) >= limit) {
+      timed_out = true;
+      return;
+    }
+    RefreshStatusLine(door);
+    if (have && key != 0 && allowed.find(key) != std::string::npos) break;
+  }
+  allowed = std::string(1, key);
+
+  if (!erase) {
+    SendLine(door, fg, bg, key == kEnter ? std::string(" ") : allowed);
+    return;
+  }
+  if (key != kEnter) SendText(door, fg, bg, allowed);
+
+  m.clock.WaitTicks(kEraseDelayTicks);
+  const int n = static_cast<int>(prompt.size()) + 2;
+  TextScreen& screen = m.screen;
+  const int row = screen.CursorRow();
+  int col = screen.CursorCol();
+  for (int i = 0; i < n && col > 1; ++i) {
+    --col;
+    screen.Put(row, col, Cell{' ', screen.TextAttr()});
+  }
+  screen.SetCursor(row, col);
+  if (!door.session.LocalMode) {
+    std::string out = "\b ";
+    for (int i = 0; i < n; ++i) out += "\b\b ";
+    out += '\b';
+    Transmit(door, out);
+  }
+}
+
+void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string& field,
+               int field_attr, int& row, int& col, int char_set, int case_rule, bool erase,
+               int& exit_key, bool mask) {
+  Machine& m = door.machine;
+  TextScreen& screen = m.screen;
+  DiscardLine(door);
+  screen.SetCursorVisible(true);
+  screen.SetCursorShape(1, 4);
+
+  int prompt_fg, prompt_bg, field_fg, field_bg;
+  SplitAttr(prompt_attr, prompt_fg, prompt_bg);
+  SplitAttr(field_attr, field_fg, field_bg);
+
+  const std::string as_passed = field;
+  const std::size_t width = field.size();
+  const std::size_t last = field.find_last_not_of(' ');
+  const std::size_t value_length = last == std::string::npos ? 0 : last + 1;
+  std::size_t index = value_length + 1;  // 1-based position of the next character
+  field.resize(width, ' ');
+
+  if (row == 0) row = screen.CursorRow();
+  if (col == 0) col = screen.CursorCol();
+
+  // A secret already in the field is not shown either.
+  std::string shown = field;
+  if (mask) shown.replace(0, value_length, value_length, '*');
+  GotoRowCol(door, row, col);
+  SendText(door, prompt_fg, prompt_bg, std::string(prompt) + " (");
+  SendText(door, field_fg, field_bg, shown);
+  SendText(door, prompt_fg, prompt_bg, ")");
+  const int end_row = screen.CursorRow();
+  const int end_col = screen.CursorCol();
+
+  const int field_col = col + static_cast<int>(prompt.size()) + 1;
+  GotoRowCol(door, row, field_col + static_cast<int>(index));
+  SwitchColours(door, field_fg, field_bg);
+
+  door.WaitStart = NowSeconds(door);
+  door.InactivityLimit = 180;
+  bool capitalise_next = case_rule == 3 && index == 1;
+
+  for (;;) {
+    int code = 0;
+    RefreshStatusLine(door);
+    if (!door.session.LocalMode && m.serial.Available() > 0) {
+      const int c = m.serial.ReadChar();
+      if (c >= 0) code = c;
+    }
+    // A local key wins over a line character read in the same pass.
+    if (std::optional<Key> local = m.keyboard.ReadKey()) code = local->ch;
+
+    if (case_rule == 1 || capitalise_next) {
+      if (code >= 'a' && code <= 'z') code -= 32;
+    } else if (case_rule == 2) {
+      if (code >= 'A' && code <= 'Z') code += 32;
+    }
+
+    const bool accepted = IsAccepted(code, char_set);
+    if (accepted || code == kEnter || code == kEsc || code == kBackspace)
+      door.WaitStart = NowSeconds(door);
+    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) {
+      exit_key = -1;
+      return;
+    }
+    if (!CarrierPresent(door)) {
+      exit_key = -1;
+      return;
+    }
+
+    if (accepted && index <= width) {
+      const char c = static_cast<char>(code);
+      field[index - 1] = c;
+      ++index;
+      SendText(door, field_fg, field_bg, std::string(1, mask ? '*' : c));
+      if (case_rule == 3) capitalise_next = c == ' ';
+    } else if (code == kBackspace && index > 1) {
+      Transmit(door, "\b \b");
+      const int r = screen.CursorRow();
+      const int c = screen.CursorCol();
+      screen.SetCursor(r, c - 1);
+      screen.Print(" ");
+      screen.SetCursor(r, c - 1);
+      --index;
+      field[index - 1] = ' ';
+      if (case_rule == 3) capitalise_next = index == 1 || field[index - 2] == ' ';
+    } else if (code == kEnter || code == kEsc) {
+      exit_key = code;
+      if (code == kEsc) field = as_passed;
+      break;
+    }
+  }
+
+  screen.SetCursorVisible(false);
+  SwitchColours(door, prompt_fg, prompt_bg);
+  GotoRowCol(door, end_row, end_col);
+
+  if (erase) {
+    m.clock.WaitTicks(kEraseDelayTicks);
+    std::string out;
+    int c = end_col;
+    for (; c > col; --c) {
+      screen.Put(end_row, c - 1, Cell{' ', screen.TextAttr()});
+      out += "\b \b";
+    }
+    screen.SetCursor(end_row, c);
+    Transmit(door, out);
+  }
+}
+
+}  // namespace cs

@@ -1,0 +1,48 @@
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+
+namespace cs {
+
+namespace {
+
+constexpr int kDtrTries = 900;  // 2 ticks each: about 99 seconds
+constexpr int kEscapeRounds = 10;
+
+void ShowAndLog(Door& door, const std::string& text) {
+  door.machine.screen.Print(text);
+  door.machine.screen.NewLine();
+  LogLine(door, "  " + text);
+}
+
+}  // namespace
+
+void HangUp(Door& door, int method) {
+  Machine& m = door.machine;
+  m.clock.WaitTicks(6);
+
+  if (method == 0) {
+    for (int i = 0; i < kDtrTries; ++i) {
+      m.serial.SetDtr(false);
+      m.clock.WaitTicks(2);
+      if (!CarrierPresent(door)) break;
+    }
+    m.serial.SetDtr(true);
+  }
+
+  // The escape sequence needs a second of silence after it before the modem takes commands.
+  door.InactivityLimit = 5;
+  for (int round = 0; round < kEscapeRounds && CarrierPresent(door); ++round) {
+    m.serial.SendString("+++");
+    m.clock.WaitSeconds(1);
+    ModemCommand(door, "ATH0", door.InactivityLimit);
+    m.clock.WaitSeconds(2);
+  }
+
+  if (CarrierPresent(door)) {
+    ShowAndLog(door, "!!! Unable to disconnect !!!");
+    ShowAndLog(door, "Returning caller to BBS.");
+    EndSession(door);
+  }
+}
+
+}  // namespace cs

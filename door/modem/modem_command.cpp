@@ -1,0 +1,98 @@
+#include <string>
+
+#include "door/console/input.h"
+#include "door/modem/modem.h"
+
+namespace cs {
+
+namespace {
+
+// Result codes in the order they are tried: the first text contained in a response line wins,
+// so "RINGING" is caught before "RING", and the speeds before the bare "CONNECT".
+struct ResponseCode {
+  std::string_view text;
+  int code;
+};
+constexpr ResponseCode kResponses[] = {
+    {"OK", ResultOk},
+    {"RINGING", ResultPending},
+    {"RING", ResultRing},
+    {"NO CARRIER", ResultNoCarrier},
+    {"ERROR", ResultError},
+    {"CONNECT 1200", ResultConnect1200},
+    {"NO DIALTONE", ResultNoDialTone},
+    {"NO DIAL TONE", ResultNoDialTone},
+    {"BUSY", ResultBusy},
+    {"NO ANSWER", ResultNoAnswer},
+    {"CONNECT 2400", ResultConnect2400},
+    {"CONNECT 4800", ResultConnect4800},
+    {"CONNECT 9600", ResultConnect9600},
+    {"CONNECT 19200", ResultConnect19200},
+    {"CONNECT", ResultConnect},
+};
+
+// Offers one character until the driver takes it. The driver refuses only when the modem holds
+// the line (CTS off) and there is no carrier, as with a modem that is switched off; such a
+// modem must not keep the door past the command's time-out.
+bool SendPatiently(Door& door, char c, std::int32_t since, int timeout) {
+  while (!door.machine.serial.SendChar(c)) {
+    if (ElapsedSeconds(door, since) >= timeout) return false;
+    door.machine.clock.WaitNextTick();
+  }
+  return true;
+}
+
+}  // namespace
+
+int MatchResponse(std::string_view line, int current) {
+  for (const auto& r : kResponses)
+    if (line.find(r.text) != std::string_view::npos) return r.code;
+  return current;
+}
+
+int ModemCommand(Door& door, std::string_view command, int timeout) {
+  Machine& m = door.machine;
+  m.clock.WaitTicks(3);
+  m.serial.DiscardInput();
+
+  // Character by character, with the configured pause for modems that lose characters sent
+  // back to back.
+  std::string line(command);
+  line += '\r';
+  const std::int32_t send_start = NowSeconds(door);
+  for (char c : line) {
+    if (!SendPatiently(door, c, send_start, timeout)) return ResultPending;
+    if (door.cfg.CharacterPacing > 0) m.clock.WaitFineUnits(door.cfg.CharacterPacing);
+  }
+
+  door.WaitStart = NowSeconds(door);
+  int result = ResultPending;
+  std::string response;
+  bool escape = false;
+  int elapsed = 0;
+  do {
+    if (m.serial.Available() > 0) {
+      const int c = m.serial.ReadChar();
+      if (c >= 0) response += static_cast<char>(c);
+      if (c == '\r') {
+        std::string text;
+        for (char ch : response)
+          if (ch != '\r' && ch != '\n') text += ch;
+        if (!text.empty()) {
+          m.screen.Print(text);
+          m.screen.NewLine();
+        }
+        result = MatchResponse(text, result);
+        response.clear();
+      }
+    }
+    const auto key = m.keyboard.ReadKey();
+    escape = key && key->ch == kEsc;
+    elapsed = ElapsedSeconds(door, door.WaitStart);
+  } while (result == ResultPending && elapsed < timeout && !escape);
+
+  if (escape) result = ResultAborted;
+  return result;
+}
+
+}  // namespace cs

@@ -1,0 +1,22 @@
+#include "door/session/local_report.h"
+
+namespace cs {
+
+void BeginFatalReport(Door& door, bool beep) {
+  TextScreen& screen = door.machine.screen;
+  screen.SetColour(31, 0);
+  screen.ClearTextArea();
+  if (beep) screen.Beep();
+}
+
+void ReportText(Door& door, int fg, std::string_view text) {
+  door.machine.screen.SetColour(fg, 0);
+  door.machine.screen.Print(text);
+}
+
+void ReportLine(Door& door, int fg, std::string_view text) {
+  ReportText(door, fg, text);
+  door.machine.screen.NewLine();
+}
+
+}  // namespace cs

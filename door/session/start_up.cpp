@@ -1,0 +1,172 @@
+#include "door/session/start_up.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "config/settings_file.h"
+#include "door/bbsfiles/drop_file.h"
+#include "door/bbsfiles/exit_info.h"
+#include "door/console/output.h"
+#include "door/dialing/weekday.h"
+#include "door/session/end_session.h"
+#include "door/session/local_report.h"
+#include "door/session/working_settings.h"
+#include "platform/files.h"
+
+namespace cs {
+
+namespace {
+
+// Fatal start-up conditions leave their report on the screen for a while, then end the
+// session without touching the port.
+[[noreturn]] void EndAfterPause(Door& door, double seconds) {
+  door.machine.clock.WaitSeconds(seconds);
+  door.session.LocalMode = true;
+  EndSession(door);
+}
+
+std::string WithoutDashes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '-'), text.end());
+  return text;
+}
+
+void ShowLogUnavailable(Door& door, std::string_view why) {
+  TextScreen& screen = door.machine.screen;
+  screen.SetColour(7, 0);
+  screen.ClearTextArea();
+  ReportText(door, 14, "ACTIVITY LOG UNAVAILABLE: ");
+  ReportLine(door, 7, why);
+  ReportLine(door, 7, "This session goes on without writing cs.log.");
+}
+
+}  // namespace
+
+void DeriveWorkingValues(Door& door) {
+  door.cfg = DeriveWorkingSettings(door.settings);
+  door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
+  door.session.Handshake = door.cfg.XonXoff != 0 ? 3 : 2;
+}
+
+void PrepareActivityLog(Door& door) {
+  const auto path = FindInFolder(door.work_dir, "cs.log");
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    // An empty append tells whether the log can be written at all.
+    if (AppendToExistingFile(path, "")) return;
+    door.log_unavailable = true;
+    ShowLogUnavailable(door, "cs.log cannot be opened for writing.");
+    door.machine.clock.WaitSeconds(3);
+    return;
+  }
+  switch (CreateNewFile(path)) {
+    case CreateResult::Created:
+      LogLine(door, "Call Sentinel LOG CREATED AT " + ClockTimeText(door) + " on " +
+                        ClockDateText(door) + ".");
+      LogLine(door, " ");
+      LogLine(door, " ");
+      return;
+    case CreateResult::AlreadyExists:
+      return;  // another node made it a moment ago, with its heading
+    case CreateResult::Failed:
+      door.log_unavailable = true;
+      ShowLogUnavailable(door, "cs.log cannot be created in the door's folder.");
+      door.machine.clock.WaitSeconds(3);
+      return;
+  }
+}
+
+void SetLineSpeeds(Door& door) {
+  door.session.ConnectSpeed = door.drop.BbsBaud;
+  door.session.PortSpeed = door.cfg.LockedPort != 0 ? door.cfg.LockedBaud : door.drop.BbsBaud;
+}
+
+void OpenSerialPort(Door& door) {
+  if (door.session.LocalMode) return;
+  PortSettings port;
+  port.port = door.drop.ComPort;
+  port.data_bits = door.drop.DataBits;
+  port.parity = door.drop.Parity;
+  // A locked port is already set up by the BBS: speed 0 leaves speed and line format alone.
+  port.speed = door.cfg.LockedPort != 0 ? 0 : door.drop.BbsBaud;
+  port.handshake = door.session.Handshake;
+  SerialPort& serial = door.machine.serial;
+  if (!serial.Open(port)) {
+    BeginFatalReport(door, true);
+    ReportText(door, 31, "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
+    ReportLine(door, 7, " " + serial.LastError());
+    EndAfterPause(door, 5);
+  }
+  door.session.PortOpened = true;
+  serial.SetCarrierWatch(1);
+}
+
+void StartUp(Door& door) {
+  door.TimeRunning = true;
+  door.status.hot_keys_registered = true;
+
+  door.ansi_prefix = "\x1b[";
+  door.session.StartTime = ClockTimeText(door);
+  door.name_version = "Call-Sentinel 1.2";
+
+  if (!SettingsUsable(
+          LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))
+    EndAfterPause(door, 5);
+
+  DeriveWorkingValues(door);
+  PrepareActivityLog(door);
+
+  if (ReadDropFile(door) != 0) {
+    door.session.LocalMode = true;
+    EndSession(door);
+  }
+  if (ReadExitInfo(door) != 0) {
+    door.session.LocalMode = true;
+    EndSession(door);
+  }
+
+  SetLineSpeeds(door);
+  OpenSerialPort(door);
+  ClearScreen(door, 7, 0);
+}
+
+void AlreadyValidatedCheck(Door& door) {
+  const std::int32_t level = TextToNumber(door.drop.UserSecurity, 32);
+  if (level < door.cfg.NewUserSecurity || door.session.LocalMode || level == door.cfg.SysopSecurity)
+    return;
+  BlankLines(door, 2);
+  SendLine(door, 14, 0, "  You are already a validated user of " + door.cfg.BbsName + ".");
+  BlankLines(door, 1);
+  SendLine(door, 13, 0, "  Returning you to the BBS . . . ..");
+  BlankLines(door, 1);
+  door.machine.clock.WaitSeconds(2);
+  EndSession(door);
+}
+
+void WeekendRelease(Door& door) {
+  if (door.cfg.WeekendRelease == 0) return;
+  const Date today = door.machine.clock.Today();
+  const std::string weekday = WeekdayName(today.month, today.day, today.year);
+  if (weekday != "Saturday" && weekday != "Sunday") return;
+  if (door.cfg.LongDistance != 0) {
+    LogLine(door, "  Long distance hours overridden - it's " + weekday + "!");
+    door.cfg.LdStartHour = 0;
+    door.cfg.LdEndHour = 25;
+  }
+  if (door.cfg.TollCalling != 0) {
+    LogLine(door, "  Toll hours have been overridden - it's " + weekday + "!");
+    door.cfg.TollStartHour = 0;
+    door.cfg.TollEndHour = 25;
+  }
+}
+
+void StartOfSession(Door& door) {
+  door.session.DataNumber = WithoutDashes(door.exit_info.DataPhone());
+  door.session.VoiceNumber = WithoutDashes(door.exit_info.VoicePhone());
+  LogLine(door, ClockTimeText(door) + " " + ClockDateText(door) + " CS SESSION START, " +
+                    door.drop.UserName + " online.");
+  LogLine(door, "  Connect speed from BBS -" + NumberText(door.session.ConnectSpeed) + " baud.");
+  WeekendRelease(door);
+}
+
+}  // namespace cs

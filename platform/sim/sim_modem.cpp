@@ -1,0 +1,570 @@
+#include "platform/sim/sim_modem.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace cs::sim {
+
+namespace {
+
+constexpr char kXon = static_cast<char>(SimSerialPort::kXon);
+constexpr char kXoff = static_cast<char>(SimSerialPort::kXoff);
+constexpr double kRingInterval = 6.0;
+constexpr double kAnswerTime = 3.0;
+constexpr std::size_t kMaxCommandLine = 255;
+constexpr double kEpsilon = 1e-9;
+
+// The numeric form (V0) of the verbal result codes.
+std::string NumericCode(const std::string& text) {
+  static const std::pair<const char*, const char*> kCodes[] = {
+      {"OK", "0"},        {"CONNECT", "1"},       {"RING", "2"},          {"NO CARRIER", "3"},
+      {"ERROR", "4"},     {"CONNECT 1200", "5"},  {"NO DIALTONE", "6"},   {"BUSY", "7"},
+      {"NO ANSWER", "8"}, {"CONNECT 2400", "10"}, {"CONNECT 4800", "11"}, {"CONNECT 9600", "12"},
+  };
+  for (const auto& [verbal, code] : kCodes)
+    if (text == verbal) return code;
+  if (text.rfind("CONNECT", 0) == 0) return "1";
+  return {};
+}
+
+}  // namespace
+
+// The profile a sysop's modem is set up with for a BBS.
+std::array<int, 64> ModemProfile::DefaultRegisters() {
+  std::array<int, 64> s{};
+  s[2] = 43;   // escape character "+"
+  s[3] = 13;   // end of a command line
+  s[4] = 10;   // line feed in verbal results
+  s[5] = 8;    // backspace
+  s[7] = 50;   // seconds to wait for a carrier
+  s[12] = 50;  // escape guard time, fiftieths of a second
+  s[25] = 5;   // DTR must stay low this many hundredths before the modem acts
+  return s;
+}
+
+DialOutcome DialOutcome::Connect(std::string text, double at) {
+  DialOutcome o;
+  o.at = at;
+  o.result = std::move(text);
+  o.connects = true;
+  return o;
+}
+
+DialOutcome DialOutcome::Result(std::string text, double at) {
+  DialOutcome o;
+  o.at = at;
+  o.result = std::move(text);
+  return o;
+}
+
+DialOutcome DialOutcome::Silence() {
+  DialOutcome o;
+  o.gives_up = false;
+  return o;
+}
+
+DialOutcome DialOutcome::EndlessRinging(double every) {
+  DialOutcome o;
+  o.ringing_every = every;
+  o.gives_up = false;
+  return o;
+}
+
+SimModem::SimModem(SimClock& clock, SimSerialPort& port) : clock_(clock), port_(port) {
+  port_.Attach(this);
+}
+
+SimModem::~SimModem() {
+  *alive_ = false;
+  port_.Attach(nullptr);
+}
+
+void SimModem::Schedule(double in, std::function<void()> action, bool call_event) {
+  std::weak_ptr<bool> alive = alive_;
+  const auto id = clock_.ScheduleIn(in, [alive, action = std::move(action)] {
+    if (auto a = alive.lock(); a && *a) action();
+  });
+  if (call_event) call_events_.push_back(id);
+}
+
+void SimModem::CancelCallEvents() {
+  for (auto id : call_events_) clock_.Cancel(id);
+  call_events_.clear();
+}
+
+// --- scripting ---
+
+void SimModem::ScriptDial(DialOutcome outcome) { script_.push_back(std::move(outcome)); }
+
+void SimModem::IncomingCall(int rings, std::string connect) {
+  incoming_ = true;
+  incoming_rings_left_ = rings;
+  rings_heard_ = 0;
+  incoming_connect_ = std::move(connect);
+  if (ring_event_) clock_.Cancel(ring_event_);
+  Ring();
+}
+
+// One ring of an incoming call; a ring interval after the last one the caller gives up.
+void SimModem::Ring() {
+  ring_event_ = 0;
+  if (!incoming_) return;
+  if (incoming_rings_left_ <= 0) {
+    incoming_ = false;
+    return;
+  }
+  --incoming_rings_left_;
+  if (powered_ && state_ == State::kIdle) {
+    ++rings_heard_;
+    Reply("RING");
+    if (profile_.s[0] > 0 && rings_heard_ >= profile_.s[0]) {
+      Answer();
+      return;
+    }
+  }
+  std::weak_ptr<bool> alive = alive_;
+  ring_event_ = clock_.ScheduleIn(kRingInterval, [this, alive] {
+    if (auto a = alive.lock(); a && *a) Ring();
+  });
+}
+
+void SimModem::BeginOnline(std::string connect) {
+  CancelCallEvents();
+  state_ = State::kOnline;
+  carrier_ = true;
+  connect_text_ = std::move(connect);
+  last_data_at_ = clock_.Now();
+  plus_count_ = 0;
+}
+
+void SimModem::SetStoredProfile(const ModemProfile& profile) {
+  stored_ = profile;
+  profile_ = profile;
+}
+
+void SimModem::SetPowered(bool on) {
+  if (on == powered_) return;
+  powered_ = on;
+  if (!on) {
+    EndCall();
+    to_dte_.clear();
+    Reset();
+  }
+}
+
+// --- far end ---
+
+void SimModem::FromPeer(std::string_view bytes) {
+  if (powered_ && state_ == State::kOnline) ToDte(bytes);
+}
+
+void SimModem::PeerHangsUp() {
+  if (!powered_) return;
+  if (state_ != State::kOnline && state_ != State::kOnlineCommand) return;
+  EndCall();
+  Reply("NO CARRIER");
+}
+
+// --- bytes from the door ---
+
+void SimModem::FromDte(char ch) {
+  if (!powered_) return;
+  if (profile_.xon_xoff && (ch == kXon || ch == kXoff)) {
+    dte_paused_ = (ch == kXoff);
+    Pump();
+    return;
+  }
+  const auto c = static_cast<unsigned char>(ch);
+  switch (state_) {
+    case State::kOnline:
+      OnlineByte(c);
+      break;
+    case State::kDialing:
+    case State::kAnswering:
+      // Any character from the computer abandons a call being set up.
+      EndCall();
+      Reply("NO CARRIER");
+      break;
+    case State::kIdle:
+    case State::kOnlineCommand:
+      // With DTR low (and DTR honoured) the modem takes no commands.
+      if (!dtr_ && profile_.dtr_mode != 0) return;
+      CommandByte(c);
+      break;
+  }
+}
+
+// Online: everything is data for the far end. Three escape characters preceded by a guard time
+// of silence, typed within the guard time of each other, and followed by a guard time of
+// silence, put the modem in command mode while keeping the call.
+void SimModem::OnlineByte(unsigned char c) {
+  const double now = clock_.Now();
+  const double guard = GuardTime();
+  const int escape = profile_.s[2];
+  if (escape_event_) {
+    clock_.Cancel(escape_event_);
+    escape_event_ = 0;
+    plus_count_ = 0;
+  } else if (escape <= 127 && c == escape) {
+    if (plus_count_ == 0)
+      plus_count_ = (now - last_data_at_ + kEpsilon >= guard) ? 1 : 0;
+    else
+      plus_count_ = (now - last_data_at_ <= guard + kEpsilon) ? plus_count_ + 1 : 0;
+    if (plus_count_ == 3) {
+      std::weak_ptr<bool> alive = alive_;
+      escape_event_ = clock_.ScheduleIn(guard, [this, alive] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        escape_event_ = 0;
+        plus_count_ = 0;
+        if (state_ != State::kOnline) return;
+        state_ = State::kOnlineCommand;
+        in_command_ = false;
+        previous_ = 0;
+        Reply("OK");
+      });
+    }
+  } else {
+    plus_count_ = 0;
+  }
+  last_data_at_ = now;
+  const char ch = static_cast<char>(c);
+  sent_to_peer_ += ch;
+  if (to_peer_) to_peer_(std::string_view(&ch, 1));
+}
+
+// Command mode: characters are echoed (E1); a command line starts at "AT" (any case) and ends
+// at the S3 character; what comes before "AT" is ignored.
+void SimModem::CommandByte(unsigned char c) {
+  if (profile_.echo) {
+    const char ch = static_cast<char>(c);
+    ToDte(std::string_view(&ch, 1));
+  }
+  if (!in_command_) {
+    const bool after_a = previous_ == 'A' || previous_ == 'a';
+    previous_ = c;
+    if (after_a && (c == 'T' || c == 't')) {
+      in_command_ = true;
+      line_ = "AT";
+      line_overflow_ = false;
+      previous_ = 0;
+    } else if (after_a && c == '/') {
+      previous_ = 0;
+      if (!last_line_.empty()) Execute(last_line_);
+    }
+    return;
+  }
+  if (c == profile_.s[3]) {
+    in_command_ = false;
+    if (line_overflow_)
+      Reply("ERROR");
+    else
+      Execute(line_);
+    return;
+  }
+  if (c == profile_.s[5]) {
+    if (line_.size() > 2) line_.pop_back();
+    return;
+  }
+  if (c == profile_.s[4] || c == static_cast<unsigned char>(kXon) ||
+      c == static_cast<unsigned char>(kXoff))
+    return;
+  if (line_.size() >= kMaxCommandLine)
+    line_overflow_ = true;
+  else
+    line_ += static_cast<char>(c);
+}
+
+void SimModem::Execute(const std::string& line) {
+  commands_.push_back(line);
+  last_line_ = line;
+  std::size_t i = 2;
+  auto number = [&](int& value) {
+    value = 0;
+    bool any = false;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+      if (value < 1000) value = value * 10 + (line[i] - '0');
+      any = true;
+      ++i;
+    }
+    return any;
+  };
+  auto upper = [](char ch) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  };
+  int v = 0;
+  while (i < line.size()) {
+    const char c = upper(line[i++]);
+    if (c == ' ') continue;
+    switch (c) {
+      case 'E':
+        number(v);
+        if (v > 1) return Reply("ERROR");
+        profile_.echo = v == 1;
+        break;
+      case 'V':
+        number(v);
+        if (v > 1) return Reply("ERROR");
+        profile_.verbal = v == 1;
+        break;
+      case 'Q':
+        number(v);
+        if (v > 1) return Reply("ERROR");
+        profile_.quiet = v == 1;
+        break;
+      case 'M':
+        number(v);
+        if (v > 3) return Reply("ERROR");
+        profile_.speaker = v;
+        break;
+      case 'H':
+        number(v);
+        if (v > 1) return Reply("ERROR");
+        if (v == 0) EndCall();
+        break;
+      case 'Z':
+        number(v);
+        EndCall();
+        Reset();
+        break;
+      case 'S': {
+        int reg = 0;
+        if (!number(reg) || reg >= static_cast<int>(profile_.s.size())) return Reply("ERROR");
+        if (i < line.size() && line[i] == '=') {
+          ++i;
+          number(v);
+          if (v > 255) return Reply("ERROR");
+          profile_.s[reg] = v;
+        } else if (i < line.size() && line[i] == '?') {
+          ++i;
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "%03d", profile_.s[reg]);
+          Info(buf);
+        } else {
+          return Reply("ERROR");
+        }
+        break;
+      }
+      case '&': {
+        if (i >= line.size()) return Reply("ERROR");
+        const char sub = upper(line[i++]);
+        if (sub < 'A' || sub > 'Z') return Reply("ERROR");
+        number(v);
+        if (sub == 'C') {
+          if (v > 1) return Reply("ERROR");
+          profile_.dcd_mode = v;
+        } else if (sub == 'D') {
+          if (v > 3) return Reply("ERROR");
+          profile_.dtr_mode = v;
+        } else if (sub == 'K') {
+          if (v > 6) return Reply("ERROR");
+          profile_.xon_xoff = v == 4;
+          if (!profile_.xon_xoff) dte_paused_ = false;
+        } else if (sub == 'F') {
+          profile_ = ModemProfile{};
+        } else if (sub == 'W') {
+          stored_ = profile_;
+        }
+        break;
+      }
+      case 'D':
+        if (state_ != State::kIdle) return Reply("ERROR");
+        return StartDial(line.substr(i));
+      case 'A':
+        if (state_ != State::kIdle) return Reply("ERROR");
+        return Answer();
+      case 'O':
+        number(v);
+        if (state_ != State::kOnlineCommand) return Reply("ERROR");
+        state_ = State::kOnline;
+        last_data_at_ = clock_.Now();
+        return Reply(connect_text_);
+      default:
+        // Other command letters (B, L, X, ...) are valid and change nothing the simulation
+        // models; anything else is not a command.
+        if (c < 'A' || c > 'Z') return Reply("ERROR");
+        number(v);
+        break;
+    }
+  }
+  Reply("OK");
+}
+
+void SimModem::StartDial(const std::string& dial_string) {
+  dials_.push_back(dial_string);
+  DialOutcome outcome;  // unscripted: nobody answers, S7 ends the call
+  if (!script_.empty()) {
+    outcome = std::move(script_.front());
+    script_.pop_front();
+  }
+  state_ = State::kDialing;
+  const double s7 = profile_.s[7] > 0 ? profile_.s[7] : 1;
+  const bool ends = !outcome.result.empty() || outcome.connects;
+  if (ends && (!outcome.gives_up || outcome.at < s7)) {
+    Schedule(
+        outcome.at,
+        [this, outcome] {
+          if (state_ != State::kDialing) return;
+          CancelCallEvents();
+          if (outcome.connects) {
+            ConnectCall(outcome.result);
+          } else {
+            state_ = State::kIdle;
+            Reply(outcome.result);
+          }
+        },
+        true);
+  } else if (outcome.gives_up) {
+    Schedule(
+        s7,
+        [this] {
+          if (state_ != State::kDialing) return;
+          CancelCallEvents();
+          state_ = State::kIdle;
+          Reply("NO CARRIER");
+        },
+        true);
+  }
+  if (outcome.ringing_every > 0) ReportRinging(outcome.ringing_every);
+}
+
+// The far phone rings: "RINGING" every so often while the dial goes on.
+void SimModem::ReportRinging(double every) {
+  Schedule(
+      every,
+      [this, every] {
+        if (state_ != State::kDialing) return;
+        Reply("RINGING");
+        ReportRinging(every);
+      },
+      true);
+}
+
+void SimModem::Answer() {
+  state_ = State::kAnswering;
+  if (incoming_) {
+    incoming_ = false;
+    incoming_rings_left_ = 0;
+    rings_heard_ = 0;
+    if (ring_event_) clock_.Cancel(ring_event_);
+    ring_event_ = 0;
+    const std::string connect = incoming_connect_;
+    Schedule(
+        kAnswerTime,
+        [this, connect] {
+          if (state_ != State::kAnswering) return;
+          CancelCallEvents();
+          ConnectCall(connect);
+        },
+        true);
+    return;
+  }
+  Schedule(
+      profile_.s[7] > 0 ? profile_.s[7] : 1,
+      [this] {
+        if (state_ != State::kAnswering) return;
+        CancelCallEvents();
+        state_ = State::kIdle;
+        Reply("NO CARRIER");
+      },
+      true);
+}
+
+void SimModem::ConnectCall(const std::string& text) {
+  state_ = State::kOnline;
+  carrier_ = true;
+  connect_text_ = text;
+  last_data_at_ = clock_.Now();
+  plus_count_ = 0;
+  Reply(text);
+}
+
+// On hook: the call (or its setting-up) ends and the carrier goes.
+void SimModem::EndCall() {
+  CancelCallEvents();
+  if (escape_event_) clock_.Cancel(escape_event_);
+  escape_event_ = 0;
+  plus_count_ = 0;
+  carrier_ = false;
+  state_ = State::kIdle;
+  in_command_ = false;
+}
+
+void SimModem::Reset() {
+  profile_ = stored_;
+  in_command_ = false;
+  previous_ = 0;
+  dte_paused_ = false;
+}
+
+void SimModem::DtrChanged(bool on) {
+  if (on == dtr_) return;
+  dtr_ = on;
+  if (dtr_event_) clock_.Cancel(dtr_event_);
+  dtr_event_ = 0;
+  if (on || !powered_) return;
+  std::weak_ptr<bool> alive = alive_;
+  dtr_event_ = clock_.ScheduleIn(profile_.s[25] / 100.0, [this, alive] {
+    if (auto a = alive.lock(); !a || !*a) return;
+    dtr_event_ = 0;
+    if (dtr_ || !powered_) return;
+    switch (profile_.dtr_mode) {
+      case 1:
+        if (state_ == State::kOnline) {
+          state_ = State::kOnlineCommand;
+          Reply("OK");
+        }
+        break;
+      case 2:
+        if (state_ != State::kIdle) {
+          EndCall();
+          Reply("OK");
+        }
+        break;
+      case 3:
+        EndCall();
+        Reset();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+// --- bytes to the door ---
+
+void SimModem::Reply(const std::string& text) {
+  if (text.empty() || profile_.quiet) return;
+  if (profile_.verbal) {
+    const std::string crlf{static_cast<char>(profile_.s[3]), static_cast<char>(profile_.s[4])};
+    ToDte(crlf + text + crlf);
+  } else {
+    const std::string code = NumericCode(text);
+    if (!code.empty()) ToDte(code + static_cast<char>(profile_.s[3]));
+  }
+}
+
+void SimModem::Info(const std::string& text) {
+  const std::string crlf{static_cast<char>(profile_.s[3]), static_cast<char>(profile_.s[4])};
+  ToDte(profile_.verbal ? crlf + text + crlf : text + crlf);
+}
+
+void SimModem::ToDte(std::string_view bytes) {
+  to_dte_.append(bytes);
+  Pump();
+}
+
+// Hands bytes to the port one at a time, so that an XOFF the port sends back when its buffer
+// fills stops the rest until XON.
+void SimModem::Pump() {
+  if (pumping_) return;
+  pumping_ = true;
+  std::size_t sent = 0;
+  while (sent < to_dte_.size() && !(profile_.xon_xoff && dte_paused_)) {
+    port_.Deliver(std::string_view(&to_dte_[sent], 1));
+    ++sent;
+  }
+  to_dte_.erase(0, sent);
+  pumping_ = false;
+}
+
+}  // namespace cs::sim

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "door/door.h"
+#include "platform/files.h"
+#include "platform/sim/sim_machine.h"
+
+namespace cs {
+
+// A door on the simulated machine with its port open (carrier watch on, as start-up leaves it)
+// and an empty cs.log in a folder of its own.
+class ModemFixture : public ::testing::Test {
+ protected:
+  ModemFixture() {
+    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
+    m.serial.SetCarrierWatch(1);
+    door.session.PortOpened = true;
+  }
+  ~ModemFixture() override { std::filesystem::remove_all(dir); }
+
+  std::string Log() { return ReadWholeFile(dir / "cs.log").value_or(""); }
+  // Seconds of simulated time since the fixture was built.
+  double Elapsed() const { return m.clock.Now() - start; }
+
+  static std::filesystem::path MakeFolder() {
+    auto d = std::filesystem::temp_directory_path() /
+             ("cs_modem_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(d);
+    std::ofstream(d / "cs.log", std::ios::binary);
+    return d;
+  }
+
+  sim::SimMachine m;
+  double start = m.clock.Now();
+  std::filesystem::path dir = MakeFolder();
+  Door door{m.machine, dir};
+};
+
+}  // namespace cs

@@ -1,0 +1,86 @@
+#include "door/session/end_session.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/bbs_folder.h"
+
+namespace cs {
+namespace {
+
+using testing::DoorRig;
+
+std::string Row(const TextScreen& s, int row) {
+  std::string text = s.RowText(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(EndSession, WaysOutTable) {
+  struct Case {
+    std::string name;
+    bool local, carrier;
+    bool carrier_text, settle_notice;
+    std::string log;  // before the end lines
+  };
+  const std::vector<Case> cases = {
+      {"orderly end, caller on line", false, true, false, true, ""},
+      {"carrier lost", false, false, true, false, "  CARRIER LOST! Abnormal exit at 12:00:00.\r\n"},
+      {"local session", true, true, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRig rig;
+    rig.folder.Write("cs.log", "");
+    if (!c.local) {
+      rig.sim.serial.Open(PortSettings{});
+      rig.door.session.PortOpened = true;
+    }
+    rig.door.session.LocalMode = c.local;
+    rig.sim.serial.SetCarrier(c.carrier);
+    rig.sim.serial.ClearSent();
+
+    // The screen a second into the end, while the notices stand.
+    TextScreen during;
+    rig.sim.clock.ScheduleIn(1.0, [&] { during = rig.sim.screen; });
+    const double start = rig.sim.clock.Now();
+    EXPECT_THROW(EndSession(rig.door), SessionEnded);
+
+    EXPECT_EQ(Row(during, 2) == "Carrier has been lost! Going down.", c.carrier_text);
+    if (c.carrier_text) {
+      EXPECT_EQ(during.At(2, 1).attr, MakeAttr(31, 0));
+    }
+    EXPECT_EQ(Row(during, 12) ==
+                  "        \xb3 (LOCAL ONLY) Allowing port to settle (2-5 seconds . . .  .) \xb3",
+              c.settle_notice);
+    if (c.settle_notice) {
+      EXPECT_EQ(Row(during, 11), "        " + std::string(63, '\xb3'));
+      EXPECT_EQ(Row(during, 13), "        " + std::string(63, '\xb3'));
+      EXPECT_EQ(during.At(11, 9).attr, MakeAttr(8, 7));
+      EXPECT_EQ(during.At(12, 9).attr, MakeAttr(8, 7));
+      EXPECT_EQ(during.At(12, 10).attr, MakeAttr(15, 4));
+      EXPECT_EQ(during.At(12, 71).attr, MakeAttr(8, 7));
+    }
+    EXPECT_DOUBLE_EQ(rig.sim.clock.Now() - start, c.local ? 0.0 : 2.0);
+
+    EXPECT_EQ(rig.sim.serial.Closes(), c.local ? 0 : 1);
+    EXPECT_TRUE(rig.sim.serial.Sent().empty());  // the caller sees none of it
+    EXPECT_TRUE(rig.door.session.LocalMode || c.carrier);
+    EXPECT_NE(rig.sim.screen.Text().find("Call-Sentinel 1.2"), std::string::npos);
+    EXPECT_EQ(rig.sim.screen.CursorRow(), 23);
+    EXPECT_EQ(rig.sim.screen.CursorCol(), 1);
+    const std::string end_time = c.local ? "12:00:00" : "12:00:02";
+    EXPECT_EQ(rig.folder.Read("cs.log"),
+              c.log + end_time + " 12-10-1990 CS SESSION ENDS.\r\n \r\n \r\n");
+  }
+}
+
+TEST(LogLine, AppendsToAnExistingLogOnly) {
+  DoorRig rig;
+  LogLine(rig.door, "  lost");
+  EXPECT_FALSE(rig.folder.Exists("cs.log"));  // never created by a log line
+  rig.folder.Write("CS.LOG", "first\r\n");
+  LogLine(rig.door, "  second");
+  EXPECT_EQ(rig.folder.Read("CS.LOG"), "first\r\n  second\r\n");
+}
+
+}  // namespace
+}  // namespace cs

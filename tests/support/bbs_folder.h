@@ -1,0 +1,106 @@
+#pragma once
+
+// A temporary BBS folder for tests: CS.CFG, DORINFO1.DEF and EXITINFO.BBS written from small
+// fixtures, and a door on the simulated machine that runs in it.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/settings.h"
+#include "door/bbsfiles/exit_info.h"
+#include "door/door.h"
+#include "platform/sim/sim_machine.h"
+
+namespace cs::testing {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string tmpl = (fs::temp_directory_path() / "cs-test-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string CfgBytes(const Settings& s) {
+  std::string out;
+  for (const auto& v : s.values) out += v + "\r\n";
+  return out;
+}
+
+// Twelve lines of a drop file for a remote caller; `line5` and the caller's level vary.
+inline std::string DorinfoBytes(const std::string& line5 = "2400 BAUD,N,8,1",
+                                const std::string& security = "10",
+                                const std::string& minutes = "45") {
+  return "The Test Board\r\nSam\r\nSysop\r\nCOM2\r\n" + line5 +
+         "\r\n 0\r\nJOHN\r\nCALLER\r\nSpringfield, MO\r\n1\r\n" + security + "\r\n" + minutes +
+         "\r\n";
+}
+
+// An EXITINFO.BBS of `size` bytes (every byte numbered, so any moved or lost byte shows),
+// carrying the caller's phone numbers and a screen length of 24.
+inline std::string ExitInfoBytes(std::size_t size = ExitInfoRecord::kSize) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  ExitInfoRecord rec;
+  rec.SetBytes(bytes);
+  rec.SetDataPhone("314-555-1234");
+  rec.SetVoicePhone("555-4321");
+  rec.Image()[ExitInfoRecord::kScreenLength] = 24;
+  rec.Image()[ExitInfoRecord::kScreenLength + 1] = 0;
+  return rec.Bytes();
+}
+
+// The simulated machine and a door working in a temporary BBS folder.
+struct DoorRig {
+  explicit DoorRig(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0)
+      : sim(date, time_of_day), door(sim.machine, folder.path()) {}
+
+  // Lays out CS.CFG (defaults, with the drop file in the folder), DORINFO1.DEF, EXITINFO.BBS.
+  void LayOut(Settings s = SampleSettings(), const std::string& dorinfo = DorinfoBytes()) {
+    folder.Write("CS.CFG", CfgBytes(s));
+    folder.Write("DORINFO1.DEF", dorinfo);
+    folder.Write("EXITINFO.BBS", ExitInfoBytes());
+  }
+
+  static Settings SampleSettings() {
+    Settings s = Settings::Defaults();
+    s[Setting::BbsName] = "The Test Board";
+    s[Setting::DropFilePath] = "dorinfo1.def";
+    return s;
+  }
+
+  TempFolder folder;
+  sim::SimMachine sim;
+  Door door;
+};
+
+}  // namespace cs::testing
