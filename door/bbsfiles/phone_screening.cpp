@@ -1,0 +1,82 @@
+#include "door/bbsfiles/phone_screening.h"
+
+#include "door/bbsfiles/user_base.h"
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/dialing/phone_number.h"
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+#include "platform/files.h"
+
+namespace cs {
+
+namespace {
+
+void ShowDuplicatePolicy(Door& door, int dupe_handling) {
+  if (dupe_handling == 1) {
+    SendLine(door, 14, 0,
+             "    It is our policy not to verify callers that share a phone number with");
+    SendLine(door, 14, 0,
+             "  another user on this BBS. Please understand that users sharing the same");
+    SendLine(door, 14, 0,
+             "  phone number are expected AND welcome. Please have the other user that");
+    SendLine(door, 14, 0,
+             "  is sharing this number leave a comment to the sysop. This will serve as");
+    SendLine(door, 14, 0, "  verification. Thanks!");
+    LogLine(door, "  User policy #1 (comment from those already verified) displayed.");
+  } else if (dupe_handling == 2) {
+    SendLine(door, 14, 0,
+             "    It is our policy not to allow secondary callers that are sharing the");
+    SendLine(door, 14, 0, "  same phone number to have full access. If you feel that an exception");
+    SendLine(door, 14, 0,
+             "  should be made in your case, please leave a comment to the sysop. This");
+    SendLine(door, 14, 0, "  BBS has a one caller per household rule.");
+    LogLine(door, "  User policy #2 (one caller per household) displayed.");
+  }
+}
+
+}  // namespace
+
+void ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
+                        int dupe_handling, bool& lock_out) {
+  BlankLines(door, 1);
+  SendLine(door, 14, 0, "  Just a moment, I've got to scan the phone numbers of existing users.");
+  bool duplicate_found = false;
+  ScanUserBase(door, data_number, voice_number, duplicate_found);
+  BlankLines(door, 1);
+  if (!CarrierPresent(door)) EndSession(door);
+
+  if (duplicate_found) {
+    SendLine(door, 12, 0, "  Your phone number matches that of another user.");
+    SendLine(door, 12, 0, "  The SysOp has been notified of this.");
+    BlankLines(door, 1);
+    if (dupe_handling != 0) {
+      ShowDuplicatePolicy(door, dupe_handling);
+      BlankLines(door, 3);
+      std::string keys = "\r";
+      bool timed_out = false;
+      door.InactivityLimit = 120;
+      PromptKey(door, 14, 0,
+                "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", keys,
+                door.InactivityLimit, true, timed_out);
+      EndSession(door);  // back to the BBS unverified, whatever the answer
+    }
+  }
+
+  data_number = FormatPhone(data_number);
+  voice_number = FormatPhone(voice_number);
+  CheckPhoneNumCtl(door, data_number, voice_number, lock_out);
+
+  BlankLines(door, 1);
+  SendLine(door, 14, 0, "  Phone number check has been completed!");
+  BlankLines(door, 3);
+  std::string keys = "\r";
+  bool timed_out = false;
+  door.InactivityLimit = 120;
+  PromptKey(door, 12, 0, "  <WAITING> Please press enter to continue.", keys, door.InactivityLimit,
+            true, timed_out);
+  if (timed_out) EndSession(door);
+  ClearScreen(door, 7, 0);
+}
+
+}  // namespace cs

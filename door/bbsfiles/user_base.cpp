@@ -1,0 +1,125 @@
+#include "door/bbsfiles/user_base.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "door/dialing/phone_number.h"
+#include "door/session/end_session.h"
+#include "platform/files.h"
+
+namespace cs {
+
+namespace {
+
+// Records fetched per read; the scan's memory stays this size whatever the user base's size.
+constexpr std::size_t kRecordsPerRead = 1024;
+
+std::string_view FieldText(const char* record, std::size_t offset, std::size_t width) {
+  const std::size_t len = std::min<std::size_t>(static_cast<unsigned char>(record[offset]), width);
+  return {record + offset + 1, len};
+}
+
+// Copies `text` without its dashes into `out` (at least kUserPhoneWidth bytes).
+std::string_view WithoutDashes(std::string_view text, char* out) {
+  std::size_t n = 0;
+  for (char c : text)
+    if (c != '-') out[n++] = c;
+  return {out, n};
+}
+
+// `whole` is `area` followed by `rest`.
+bool IsAreaPlus(std::string_view whole, std::string_view area, std::string_view rest) {
+  return whole.size() == area.size() + rest.size() && whole.substr(0, area.size()) == area &&
+         whole.substr(area.size()) == rest;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The sysop's report of a user base the door cannot work without, then the end.
+[[noreturn]] void FatalUserBaseReport(Door& door, std::string_view text) {
+  TextScreen& screen = door.machine.screen;
+  screen.SetColour(31, 0);
+  screen.ClearTextArea();
+  screen.Print(text);
+  screen.SetColour(7, 0);
+  door.machine.clock.WaitSeconds(5);
+  EndSession(door);
+}
+
+}  // namespace
+
+UserRecordView ViewUserRecord(const char* record) {
+  return {FieldText(record, kUserName, kUserNameWidth),
+          FieldText(record, kUserDataPhone, kUserPhoneWidth),
+          FieldText(record, kUserVoicePhone, kUserPhoneWidth)};
+}
+
+bool PhoneNumbersMatch(std::string_view record_number, std::string_view caller_number,
+                       std::string_view area_code) {
+  const std::string_view x = record_number, c = caller_number;
+  return x == c || IsAreaPlus(x, area_code, c) || IsAreaPlus(c, area_code, x) ||
+         (x.size() > 7 && c == x.substr(3)) || (c.size() > 7 && x == c.substr(3));
+}
+
+bool SameUserName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+           return UpperAscii(p) == UpperAscii(q);
+         });
+}
+
+UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_view user_name,
+                              std::string_view data_number, std::string_view voice_number,
+                              std::string_view area_code,
+                              const std::function<void(std::string_view)>& on_match) {
+  if (!FileExists(path)) return UserBaseScan::Missing;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return UserBaseScan::NotOpened;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return UserBaseScan::ReadError;
+  const long size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return UserBaseScan::ReadError;
+
+  // Whole records only: a trailing partial record is not read.
+  std::uint64_t remaining = static_cast<std::uint64_t>(size) / UserRecordSize;
+  std::vector<char> batch(kRecordsPerRead * UserRecordSize);
+  char data_buf[kUserPhoneWidth], voice_buf[kUserPhoneWidth];
+  while (remaining > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kRecordsPerRead));
+    if (std::fread(batch.data(), UserRecordSize, want, file.get()) != want)
+      return UserBaseScan::ReadError;
+    for (std::size_t i = 0; i < want; ++i) {
+      const UserRecordView rec = ViewUserRecord(batch.data() + i * UserRecordSize);
+      if (SameUserName(rec.name, user_name)) continue;  // the caller, or a namesake
+      const std::string_view voice = WithoutDashes(rec.voice_phone, voice_buf);
+      const std::string_view data = WithoutDashes(rec.data_phone, data_buf);
+      if (PhoneNumbersMatch(voice, data_number, area_code) ||
+          PhoneNumbersMatch(voice, voice_number, area_code) ||
+          PhoneNumbersMatch(data, data_number, area_code) ||
+          PhoneNumbersMatch(data, voice_number, area_code))
+        on_match(rec.name);
+    }
+    remaining -= want;
+  }
+  return UserBaseScan::Scanned;
+}
+
+void ScanUserBase(Door& door, const std::string& data_number, const std::string& voice_number,
+                  bool& duplicate_found) {
+  const auto path = ResolvePath(door.cfg.UsersBbsPath, door.work_dir);
+  const UserBaseScan result = ScanUserBaseFile(
+      path, door.drop.UserName, RemoveDashes(data_number), RemoveDashes(voice_number),
+      door.cfg.AreaCode, [&](std::string_view name) {
+        LogLine(door, "  User's phone number matchs that of " + std::string(name) + ".");
+        duplicate_found = true;
+      });
+  if (result == UserBaseScan::Missing) FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
+  if (result == UserBaseScan::ReadError) FatalUserBaseReport(door, "ERROR READING USERS.BBS");
+}
+
+}  // namespace cs

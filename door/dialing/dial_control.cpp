@@ -1,0 +1,131 @@
+#include "door/dialing/dial_control.h"
+
+namespace cs {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string_view Piece(std::string_view text, std::size_t from, std::size_t count) {
+  return from < text.size() ? text.substr(from, count) : std::string_view();
+}
+
+// N's area code (characters 1 to 3) and exchange (characters 5 to 7).
+std::string_view AreaOf(std::string_view number) { return Piece(number, 0, 3); }
+std::string_view ExchangeOf(std::string_view number) { return Piece(number, 4, 3); }
+
+// The context an exchange line is matched in: N's own area code after ALL.
+std::string_view EffectiveContext(const ControlContext& state, std::string_view number) {
+  return state.all ? AreaOf(number) : std::string_view(state.context);
+}
+
+StageOutcome Decide(DialForm form, bool long_distance_call, bool during_ld_hours = false) {
+  return {StageResult::Decided, form, long_distance_call, during_ld_hours};
+}
+
+}  // namespace
+
+std::string DialNumberFor(DialForm form, std::string_view number) {
+  const std::string local(Piece(number, 4, std::string_view::npos));
+  switch (form) {
+    case DialForm::Local:
+      return local;
+    case DialForm::OnePlusLocal:
+      return "1-" + local;
+    case DialForm::OnePlusFull:
+      break;
+  }
+  return "1-" + std::string(number);
+}
+
+ControlLine ClassifyControlLine(std::string_view piece) {
+  const std::size_t first = piece.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = piece.find_last_not_of(' ');
+  if (last - first + 1 != 3) return {};
+  if (first == 0) return {ControlLineKind::Context, std::string(piece.substr(0, 3))};
+  return {ControlLineKind::Exchange, std::string(piece.substr(first))};
+}
+
+void ApplyContextLine(ControlContext& state, std::string_view text) {
+  const std::string key = Upper(text);
+  state.context = std::string(text);
+  state.all = key == "ALL";
+  if (key == "NO1" || key == "1+#" || key == "?TC" || key == "?TA") state.prefix_mode = key;
+  if (key == "LOF" || key == "LON" || key == "EXT") state.distance_mode = key;
+}
+
+std::string ExchangePattern(const ControlContext& state, std::string_view exchange,
+                            std::string_view number) {
+  const std::string_view exch = Upper(exchange) == "ANY" ? ExchangeOf(number) : exchange;
+  return std::string(EffectiveContext(state, number)) + "-" + std::string(exch);
+}
+
+StageOutcome RunControlStage(const std::function<bool(std::string&)>& next_piece,
+                             std::string_view number, const DialRules& rules, bool absolute,
+                             const std::function<bool()>& toll_question) {
+  ControlContext state;
+  std::string piece;
+  while (next_piece(piece)) {
+    const ControlLine line = ClassifyControlLine(piece);
+    if (line.kind == ControlLineKind::Skipped) continue;
+    if (line.kind == ControlLineKind::Context) {
+      ApplyContextLine(state, line.text);
+      continue;
+    }
+
+    const std::string_view context = EffectiveContext(state, number);
+    const bool other_area = context != rules.area_code;
+    const std::size_t at = number.find(ExchangePattern(state, line.text, number));
+    const bool occurs = at != std::string_view::npos;
+
+    if (state.distance_mode == "EXT") {
+      if (occurs) return Decide(DialForm::OnePlusFull, true);
+      continue;
+    }
+    if (state.distance_mode == "LOF" && absolute && other_area && occurs) {
+      if (rules.long_distance && rules.ld_hours_now)
+        return Decide(DialForm::OnePlusFull, true, true);
+      return {StageResult::LongDistanceRefused, DialForm::OnePlusFull, true, false};
+    }
+    // Only a pattern starting within the area code or the exchange counts from here on.
+    if (!occurs || at >= 7) continue;
+    if (other_area && state.distance_mode == "LON") return Decide(DialForm::OnePlusFull, true);
+    if (state.prefix_mode == "NO1") return Decide(DialForm::Local, false);
+    if (state.prefix_mode == "1+#") return Decide(DialForm::OnePlusLocal, false);
+    // ?TC or ?TA: the caller knows whether the call costs.
+    if (!toll_question()) return Decide(DialForm::Local, false);
+    if (state.prefix_mode == "?TA") return {StageResult::HandedOver, DialForm::Local, false, false};
+    return Decide(DialForm::OnePlusLocal, true);
+  }
+  return {};
+}
+
+RulesOutcome JudgeByRules(bool could_be, std::string_view number, const DialRules& rules) {
+  RulesOutcome out;
+  if (!could_be) return out;  // a local call
+  out.long_distance_call = true;
+  if (AreaOf(number) != rules.area_code) {
+    if (!rules.long_distance || !rules.ld_hours_now) {
+      out.refusal = Refusal::LongDistance;
+      return out;
+    }
+    out.form = DialForm::OnePlusFull;
+    out.log_line = "  User has requested to make a long distance call during LD hours.";
+    return out;
+  }
+  if (!rules.toll_calling || !rules.toll_hours_now) {
+    out.refusal = Refusal::Toll;
+    return out;
+  }
+  out.form = DialForm::OnePlusLocal;
+  out.log_line = "  User has requested to make a toll call during toll hours.";
+  return out;
+}
+
+}  // namespace cs

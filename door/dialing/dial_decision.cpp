@@ -1,0 +1,160 @@
+#include "door/dialing/dial_decision.h"
+
+#include "door/bbsfiles/line_reader.h"
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/dialing/hours.h"
+#include "door/session/end_session.h"
+#include "platform/files.h"
+
+namespace cs {
+
+namespace {
+
+constexpr int kNoControl = 0;
+constexpr int kPartialControl = 1;
+constexpr int kAbsoluteControl = 2;
+// CSPHONE.CTL is read in pieces of at most this many bytes, the line end included.
+constexpr std::size_t kControlReadWindow = 45;
+
+// A yes/no question where ENTER means no; a time-out or lost carrier ends the session.
+bool AskYesNo(Door& door, const std::string& prompt) {
+  std::string keys = "\rNnYy";
+  bool timed_out = false;
+  PromptKey(door, 15, 0, prompt, keys, door.InactivityLimit, false, timed_out);
+  if (timed_out) EndSession(door);
+  return keys == "Y" || keys == "y";
+}
+
+bool AskTollQuestion(Door& door, const std::string& number) {
+  return AskYesNo(door, "  We'll be dialing " + DialNumberFor(DialForm::Local, number) +
+                            ". Is this a toll call? (N/y):");
+}
+
+[[noreturn]] void ReturnAfterRefusal(Door& door, int fg) {
+  BlankLines(door, 1);
+  SendLine(door, fg, 0, "  Returning you to " + door.cfg.BbsName + ". Please try again!");
+  door.machine.clock.WaitSeconds(2);
+  EndSession(door);
+}
+
+}  // namespace
+
+DialRules CurrentDialRules(Door& door) {
+  const WorkingSettings& c = door.cfg;
+  const int hour = CurrentHour(door);
+  DialRules rules;
+  rules.area_code = c.AreaCode;
+  rules.long_distance = c.LongDistance != 0;
+  rules.ld_hours_now = InDialWindow(hour, c.LdStartHour, c.LdEndHour);
+  rules.toll_calling = c.TollCalling != 0;
+  rules.toll_hours_now = InDialWindow(hour, c.TollStartHour, c.TollEndHour);
+  return rules;
+}
+
+bool AskCouldBeToll(Door& door) {
+  return AskYesNo(door, "  COULD this be a toll or long distance call? (i.e. 1 + number) (N/y)");
+}
+
+void RefuseLongDistance(Door& door, bool area_code_wording) {
+  const int fg = area_code_wording ? 14 : 12;
+  BlankLines(door, 1);
+  LogLine(door, "  User has requested to make a long distance call out of LD hours.");
+  if (door.cfg.LongDistance != 0) {
+    SendLine(door, fg, 0,
+             "  Long distance or toll calls made only from" +
+                 DailyHoursText(door.cfg.LdStartHour, door.cfg.LdEndHour));
+  } else {
+    SendLine(door, fg, 0,
+             area_code_wording
+                 ? "  In order to cut costs, this system doesn't make calls to your area code. "
+                 : "  In order to cut costs, this system doesn't make long distance calls. ");
+    SendLine(door, fg, 0,
+             "  Please leave a comment to the sysop. He'll take care of your validation.");
+  }
+  ReturnAfterRefusal(door, fg);
+}
+
+void RefuseToll(Door& door) {
+  BlankLines(door, 1);
+  LogLine(door, "  User has requested to make a toll call out of toll hours.");
+  if (door.cfg.TollCalling != 0) {
+    SendLine(door, 12, 0,
+             "  Toll calls are made only from" +
+                 DailyHoursText(door.cfg.TollStartHour, door.cfg.TollEndHour));
+  } else {
+    SendLine(door, 12, 0, "  In order to cut costs, this system doesn't make toll calls. ");
+    SendLine(door, 12, 0,
+             "  Please leave a comment to the sysop. He'll take care of your validation.");
+  }
+  ReturnAfterRefusal(door, 12);
+}
+
+void RefuseOutOfRange(Door& door) {
+  ClearScreen(door, 7, 0);
+  BlankLines(door, 2);
+  SendLine(door, 14, 0, "  Your number is NOT within the dialing range of this BBS.");
+  SendLine(door, 14, 0,
+           "  Please leave a comment to the sysop and he will take care of your validation");
+  SendLine(door, 14, 0, "  personally. We regret the inconvienance.");
+  LogLine(door, "  User's number did not check while CS was operating under ABSOLUTE mode.");
+  LogLine(door, "  Terminating session as a result.");
+  door.machine.clock.WaitSeconds(2);
+  EndSession(door);
+}
+
+void MakeDialDecision(Door& door, const std::string& number, int& dial_control_usage,
+                      std::string& dial_number, bool& long_distance_call) {
+  int mode = dial_control_usage;
+  bool could_be = mode == kNoControl ? AskCouldBeToll(door) : true;
+
+  StageOutcome stage;
+  if (mode != kNoControl) {
+    const auto path = FindInFolder(door.work_dir, "CSPHONE.CTL");
+    if (FileExists(path)) {
+      {
+        // A file that cannot be opened or read gives no pieces: it acts as an empty file.
+        LinePieceReader reader(path, kControlReadWindow);
+        stage = RunControlStage([&](std::string& piece) { return reader.Read(piece); }, number,
+                                CurrentDialRules(door), mode == kAbsoluteControl,
+                                [&] { return AskTollQuestion(door, number); });
+      }  // the file is closed here
+      switch (stage.result) {
+        case StageResult::Decided:
+          if (stage.during_ld_hours)
+            LogLine(door, "  User has requested to make a long distance call during LD hours.");
+          LogLine(door, "  CSPHONE.CTL has overridden LD/toll hour prompting and checking.");
+          SendLine(door, 10, 0, "  Guess what! The sysop will make this call!");
+          could_be = false;
+          mode = kPartialControl;
+          break;
+        case StageResult::HandedOver:
+          mode = kPartialControl;
+          break;
+        case StageResult::LongDistanceRefused:
+          RefuseLongDistance(door, true);
+        case StageResult::Undecided:
+          break;
+      }
+    }
+  }
+  dial_control_usage = mode;
+
+  if (mode == kPartialControl && stage.result == StageResult::Undecided)
+    could_be = AskCouldBeToll(door);
+  if (mode == kAbsoluteControl) RefuseOutOfRange(door);
+
+  if (stage.result == StageResult::Decided) {
+    dial_number = DialNumberFor(stage.form, number);
+    if (stage.long_distance_call) long_distance_call = true;
+    return;
+  }
+  const RulesOutcome rules = JudgeByRules(could_be, number, CurrentDialRules(door));
+  if (rules.long_distance_call) long_distance_call = true;
+  if (rules.refusal == Refusal::LongDistance) RefuseLongDistance(door, false);
+  if (rules.refusal == Refusal::Toll) RefuseToll(door);
+  if (!rules.log_line.empty()) LogLine(door, rules.log_line);
+  dial_number = DialNumberFor(rules.form, number);
+}
+
+}  // namespace cs

@@ -1,0 +1,118 @@
+#include "door/dialing/phone_number.h"
+
+#include <algorithm>
+
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+
+namespace cs {
+
+namespace {
+
+constexpr int kPromptAttr = 0 * 16 + 15;  // bright white on black
+constexpr int kFieldAttr = 1 * 16 + 14;   // yellow on blue
+constexpr int kDigitsOnly = 3;
+constexpr int kAsTyped = 0;
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One part of a number, typed into a field as wide as its default. Only ENTER on a field whose
+// every position holds a digit is an answer; ENTER on anything else puts the default back,
+// ESC or a time-out ask again with the field as it was left.
+std::string AskNumberPart(Door& door, std::string_view question, const std::string& default_text) {
+  std::string field = default_text;
+  for (;;) {
+    int row = 0, col = 0, exit_key = 0;
+    InputLine(door, question, kPromptAttr, field, kFieldAttr, row, col, kDigitsOnly, kAsTyped,
+              false, exit_key);
+    if (exit_key != 13) continue;
+    const bool answered = field.size() == default_text.size() && AllDigits(field);
+    if (!answered) field = default_text;
+    if (!CarrierPresent(door)) EndSession(door);
+    if (answered) return field;
+  }
+}
+
+// "  <WAITING> Please press enter." for up to 120 seconds; nothing but ENTER goes on.
+void WaitForEnter(Door& door, bool erase) {
+  std::string keys = "\r";
+  bool timed_out = false;
+  door.InactivityLimit = 120;
+  PromptKey(door, 12, 0, "  <WAITING> Please press enter.", keys, door.InactivityLimit, erase,
+            timed_out);
+  if (timed_out) EndSession(door);
+}
+
+void ShowNewNumber(Door& door, std::string_view label, std::string_view number) {
+  BlankLines(door, 2);
+  SendText(door, 14, 0, "  Your new " + std::string(label) + " phone number of record will be - ");
+  SendLine(door, 15, 0, FormatPhone(number));
+  BlankLines(door, 2);
+}
+
+}  // namespace
+
+void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result) {
+  const std::string label(PhoneLabel(kind));
+  BlankLines(door, 1);
+  SendLine(door, 14, 0,
+           "  The number that you've provided for your " + label + " phone number is " + old);
+  SendLine(door, 14, 0, "  This is an incomplete or partial phone number, so we'll start over.");
+  BlankLines(door, 1);
+  result = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door));
+  BlankLines(door, 1);
+  result += AskNumberPart(door, "  What is your dialing prefix?", "   ");
+  BlankLines(door, 1);
+  result += AskNumberPart(door, "  And what are the last four numbers?", "    ");
+  ShowNewNumber(door, label, result);
+  WaitForEnter(door, false);
+  ClearScreen(door, 15, 0);
+}
+
+void AddAreaCode(Door& door, int kind, std::string& number) {
+  const std::string label(PhoneLabel(kind));
+  BlankLines(door, 1);
+  SendLine(door, 14, 0,
+           "  The length of your " + label + " (" + number + ") phone number indicates");
+  SendLine(door, 14, 0,
+           kind == kDataKind ? "  that you didn't enter your areacode."
+                             : "  that you failed to enter your areacode.");
+  BlankLines(door, 1);
+  number = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + number;
+  ShowNewNumber(door, label, number);
+  WaitForEnter(door, true);
+  ClearScreen(door, 15, 0);
+  if (kind == kDataKind)
+    LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));
+  else
+    LogLine(door, "  User added areacode. New VOICE phone number is " + FormatPhone(number) + ".");
+}
+
+void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voice_number) {
+  for (std::string* n : {&data_number, &voice_number})
+    if (*n == "0000000000" || *n == "0000000") *n = "Zeroed";
+
+  if (ClassifyNumber(data_number) == NumberShape::Incomplete) {
+    std::string asked;
+    CapturePhoneNumber(door, kDataKind, data_number, asked);
+    data_number = asked;
+    BlankLines(door, 1);
+  }
+  if (ClassifyNumber(voice_number) == NumberShape::Incomplete) {
+    std::string asked;
+    CapturePhoneNumber(door, kVoiceKind, voice_number, asked);
+    voice_number = asked;
+    BlankLines(door, 1);
+  }
+
+  if (ClassifyNumber(data_number) == NumberShape::LacksAreaCode)
+    AddAreaCode(door, kDataKind, data_number);
+  if (ClassifyNumber(voice_number) == NumberShape::LacksAreaCode)
+    AddAreaCode(door, kVoiceKind, voice_number);
+}
+
+}  // namespace cs

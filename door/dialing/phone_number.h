@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/door.h"
+
+namespace cs {
+
+// Which of the caller's two numbers a step works on; the value passed as the kind.
+inline constexpr int kDataKind = 1;
+inline constexpr int kVoiceKind = 2;
+
+// "DATA" for kDataKind, "VOICE" for anything else.
+std::string_view PhoneLabel(int kind);
+
+// Characters 1 to 3, "-", characters 4 to 6, "-", the rest: 3145551234 becomes 314-555-1234.
+// A shorter text gives whatever of those pieces it has.
+std::string FormatPhone(std::string_view number);
+
+// The text with every "-" removed.
+std::string RemoveDashes(std::string_view text);
+
+// How far a working number (dashes already removed) is from one the door can dial.
+enum class NumberShape {
+  Complete,       // ten digits
+  LacksAreaCode,  // seven digits
+  Incomplete,     // anything else: asked for again
+};
+// Only digits count: a text of the right length holding anything else is incomplete, so
+// nothing typed into the user record can reach the modem's dial command.
+NumberShape ClassifyNumber(std::string_view number);
+
+// The default answer to the area-code question: the AreaCode setting when it is exactly three
+// digits, otherwise three blanks (the caller then has to type it).
+std::string AreaCodeDefault(const Door& door);
+
+// Asks the number of the given kind again in three parts (area code, prefix, last four) and
+// returns it as ten digits without dashes. `old` is shown to the caller. Ends the session on a
+// time-out or lost carrier at its closing wait, or on a lost carrier after an answer.
+void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result);
+
+// Puts the area code the caller confirms in front of a seven-digit number, shows the new
+// number, waits for ENTER and logs the change.
+void AddAreaCode(Door& door, int kind, std::string& number);
+
+// The completion step of the introduction: zero numbers count as none, incomplete numbers are
+// asked for again (data first), then seven-digit numbers get their area code (data first).
+// Both numbers come in and go out without dashes.
+void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voice_number);
+
+}  // namespace cs

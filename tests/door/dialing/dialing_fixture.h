@@ -1,0 +1,144 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/door.h"
+#include "door/session/end_session.h"
+#include "platform/files.h"
+#include "platform/sim/sim_machine.h"
+
+namespace cs::testing {
+
+// A door on the simulated machine, in a folder of its own with an empty cs.log. The settings
+// are the editor's defaults (AreaCode 314, LD and toll hours 23 to 6, BBS "The Name of the
+// BBS"). The caller is local until Remote() puts him on the line with an ANSI terminal.
+class SimDoor {
+ public:
+  explicit SimDoor(double time_of_day = 14 * 3600.0, Date date = {1990, 12, 10})
+      : sim(date, time_of_day) {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() /
+          ("cs-dialing-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    Write("cs.log", "");
+    door = std::make_unique<Door>(sim.machine, dir);
+    door->settings = Settings::Defaults();
+    door->cfg = DeriveWorkingSettings(door->settings);
+    door->session.LocalMode = true;
+    door->drop.UserName = "John Caller";
+    door->InactivityLimit = 180;
+  }
+  ~SimDoor() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  SimDoor(const SimDoor&) = delete;
+  SimDoor& operator=(const SimDoor&) = delete;
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::string Log() { return ReadWholeFile(dir / "cs.log").value_or(""); }
+  // The log's event lines (two leading blanks), without the session-end stamps.
+  std::vector<std::string> Events() {
+    std::vector<std::string> out;
+    const std::string log = Log();
+    for (std::size_t at = 0; at < log.size();) {
+      std::size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(at, end - at);
+      if (line.rfind("  ", 0) == 0) out.push_back(line);
+      at = end + 2;
+    }
+    return out;
+  }
+  bool SessionEnded() { return Log().find("CS SESSION ENDS.") != std::string::npos; }
+
+  // Runs a step of the door; true when it ended the session.
+  template <typename F>
+  bool Ends(F&& step) {
+    try {
+      step();
+    } catch (const cs::SessionEnded&) {
+      return true;
+    }
+    return false;
+  }
+
+  // The caller on the line, with an ANSI terminal.
+  void Remote() {
+    door->session.LocalMode = false;
+    door->drop.AnsiFlag = 1;
+    sim.serial.Open(PortSettings{1, 8, 0, 2400, 2});
+  }
+
+  // The caller's side of the conversation: when what the door sent shows `when` (after the
+  // previous step's text), the caller types `type`. Empty `type` drops the carrier instead.
+  void Caller(std::vector<std::pair<std::string, std::string>> steps) {
+    script_ = std::move(steps);
+    next_ = 0;
+    seen_ = 0;
+    Watch();
+  }
+
+  // What the caller's terminal received, colour sequences removed.
+  std::string Seen() const {
+    const std::string& sent = sim.serial.Sent();
+    std::string out;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
+        i += 2;
+        while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7e)) ++i;
+        continue;
+      }
+      out += sent[i];
+    }
+    return out;
+  }
+  // How often a text was sent to the caller.
+  int TimesSeen(const std::string& text) const {
+    const std::string seen = Seen();
+    int n = 0;
+    for (std::size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1))
+      ++n;
+    return n;
+  }
+
+  sim::SimMachine sim;
+  std::filesystem::path dir;
+  std::unique_ptr<Door> door;
+
+ private:
+  void Watch() {
+    if (next_ < script_.size()) {
+      const std::string seen = Seen();
+      const auto& [when, type] = script_[next_];
+      const std::size_t at = seen.find(when, seen_);
+      if (at != std::string::npos) {
+        seen_ = at + when.size();
+        ++next_;
+        if (type.empty())
+          sim.serial.SetCarrier(false);
+        else
+          sim.serial.Deliver(type);
+      }
+    }
+    sim.clock.ScheduleIn(sim::SimClock::kTick, [this] { Watch(); });
+  }
+
+  std::vector<std::pair<std::string, std::string>> script_;
+  std::size_t next_ = 0;
+  std::size_t seen_ = 0;
+};
+
+class DoorFolder : public ::testing::Test, public SimDoor {};
+
+}  // namespace cs::testing
