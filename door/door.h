@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "config/settings.h"
 #include "door/bbsfiles/exit_info.h"
 #include "door/session/working_settings.h"
+#include "platform/ansi_terminal.h"
 #include "platform/machine.h"
 
 namespace cs {
@@ -79,6 +81,8 @@ struct Door {
   StatusState status;
 
   std::string ansi_prefix = "\x1b[";
+  // Renders raw text with its own escape codes on the local screen (made on first use).
+  std::shared_ptr<AnsiTerminal> raw_console;
   std::string name_version = "Call-Sentinel 1.2";
   // cs.log could be neither found nor created: lines are dropped, the session goes on.
   bool log_unavailable = false;

@@ -105,6 +105,40 @@ void ClearScreen(Door& door, int fg, int bg) {
   Transmit(door, out);
 }
 
+void SendRaw(Door& door, std::string_view text) {
+  if (!door.raw_console)
+    door.raw_console = std::make_shared<AnsiTerminal>(door.machine.screen, kTextAreaRows);
+  // Other output may have moved the cursor since the last raw text; the colours the raw text
+  // set stay in force, as they would in a console driver.
+  door.raw_console->FollowScreenCursor();
+  door.raw_console->Write(text);
+  Transmit(door, text);
+}
+
+void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vector<Cell>& cells,
+                  std::string& out) {
+  // The window's inner area plus its frame and the shadow below and to the right.
+  const int first_row = top - 1, last_row = bottom + 2;
+  const int first_col = left - 3, last_col = right + 1;
+  cells = door.machine.screen.ReadRect(first_row, first_col, last_row, last_col);
+
+  int last_attr = -1;
+  bool force = true;
+  std::size_t i = 0;
+  for (int row = first_row; row <= last_row; ++row) {
+    out += door.ansi_prefix + std::to_string(row) + ";" + std::to_string(first_col) + "H";
+    for (int col = first_col; col <= last_col; ++col) {
+      const Cell& cell = cells[i++];
+      if (cell.attr != last_attr && door.drop.AnsiFlag != 0) {
+        ColourSequence(door, cell.attr % 16, cell.attr / 16, out, force);
+        last_attr = cell.attr;
+      }
+      out += static_cast<char>(cell.ch);
+      force = false;
+    }
+  }
+}
+
 void GotoRowCol(Door& door, int row, int col) {
   if (row < 1 || row > 25 || col < 1 || col > 80) return;
   door.machine.screen.SetCursor(row, col);

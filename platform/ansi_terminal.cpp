@@ -1,0 +1,250 @@
+#include "platform/ansi_terminal.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace cs {
+
+namespace {
+
+constexpr char kEscape = 27;
+// Glyph bytes outside printable ASCII travel through libvterm as private-use code points,
+// so it never takes them for C1 controls and they come back as the same byte.
+constexpr char32_t kGlyphBase = 0xE000;
+// A control sequence longer than this is garbage; it is read to its end and dropped.
+constexpr std::size_t kLongestSequence = 32;
+
+// ANSI colour index (0..7) to PC colour number.
+constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The control codes that act; every other byte below 32 is shown as the PC's symbol.
+bool IsControl(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
+
+int PcColour(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+    return foreground ? 7 : 0;
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return foreground ? 7 : 0;
+  const int idx = colour.indexed.idx;
+  return kPcColour[idx & 7] + (idx >= 8 && idx < 16 ? 8 : 0);
+}
+
+}  // namespace
+
+struct AnsiTerminalCallbacks {
+  static AnsiTerminal& Self(void* user) { return *static_cast<AnsiTerminal*>(user); }
+
+  static int PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    AnsiTerminal& t = Self(user);
+    const char32_t cp = info->chars[0];
+    unsigned char byte = '?';
+    if (cp < 0x80)
+      byte = static_cast<unsigned char>(cp);
+    else if (cp >= kGlyphBase && cp <= kGlyphBase + 0xFF)
+      byte = static_cast<unsigned char>(cp - kGlyphBase);
+    t.screen_.Put(pos.row + 1, pos.col + 1, Cell{byte, t.PenAttr()});
+    t.wrap_due_ = pos.col + std::max(info->width, 1) >= kScreenCols;
+    if (t.printed) t.printed(static_cast<char>(byte));
+    return 1;
+  }
+
+  static int MoveRect(VTermRect dest, VTermRect src, void* user) {
+    TextScreen& s = Self(user).screen_;
+    const auto cells = s.ReadRect(src.start_row + 1, src.start_col + 1, src.end_row, src.end_col);
+    s.WriteRect(dest.start_row + 1, dest.start_col + 1, dest.end_row, dest.end_col, cells);
+    return 1;
+  }
+
+  static int Erase(VTermRect rect, int, void* user) {
+    AnsiTerminal& t = Self(user);
+    const Cell blank{' ', t.PenAttr()};
+    for (int r = rect.start_row; r < rect.end_row; ++r)
+      for (int c = rect.start_col; c < rect.end_col; ++c) t.screen_.Put(r + 1, c + 1, blank);
+    return 1;
+  }
+
+  static int Bell(void* user) {
+    Self(user).screen_.Beep();
+    return 1;
+  }
+
+  static void Output(const char* s, std::size_t len, void* user) {
+    AnsiTerminal& t = Self(user);
+    if (t.reply) t.reply(std::string_view(s, len));
+  }
+};
+
+namespace {
+const VTermStateCallbacks kStateCallbacks = {
+    AnsiTerminalCallbacks::PutGlyph,
+    nullptr,  // movecursor: the cursor is read back after each write
+    nullptr,  // scrollrect: libvterm falls back to moverect and erase
+    AnsiTerminalCallbacks::MoveRect,
+    AnsiTerminalCallbacks::Erase,
+    nullptr,  // initpen
+    nullptr,  // setpenattr: the pen is read when a cell is drawn
+    nullptr,  // settermprop
+    AnsiTerminalCallbacks::Bell,
+    nullptr,  // resize
+    nullptr,  // setlineinfo
+};
+}  // namespace
+
+AnsiTerminal::AnsiTerminal(TextScreen& screen, int rows)
+    : screen_(screen), rows_(std::clamp(rows, 1, kScreenRows)) {
+  vt_ = vterm_new(rows_, kScreenCols);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, AnsiTerminalCallbacks::Output, this);
+  state_ = vterm_obtain_state(vt_);
+  vterm_state_set_callbacks(state_, &kStateCallbacks, this);
+  VTermColor fg, bg;
+  vterm_color_indexed(&fg, 7);
+  vterm_color_indexed(&bg, 0);
+  vterm_state_set_default_colors(state_, &fg, &bg);
+  vterm_state_reset(state_, 1);
+  FollowScreenCursor();
+}
+
+AnsiTerminal::~AnsiTerminal() { vterm_free(vt_); }
+
+std::uint8_t AnsiTerminal::PenAttr() const {
+  VTermValue v;
+  vterm_state_get_penattr(state_, VTERM_ATTR_BOLD, &v);
+  const bool bold = v.boolean;
+  vterm_state_get_penattr(state_, VTERM_ATTR_BLINK, &v);
+  const bool blink = v.boolean;
+  vterm_state_get_penattr(state_, VTERM_ATTR_REVERSE, &v);
+  const bool reverse = v.boolean;
+  vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &v);
+  int fg = PcColour(v.color, true);
+  vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &v);
+  int bg = PcColour(v.color, false) & 7;
+  if (bold) fg |= 8;
+  if (reverse) {
+    const int was_fg = fg;
+    fg = bg;
+    bg = was_fg & 7;
+  }
+  return static_cast<std::uint8_t>(bg * 16 + fg + (blink ? 128 : 0));
+}
+
+void AnsiTerminal::Feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void AnsiTerminal::FlushText() {
+  if (text_.empty()) return;
+  Feed(text_);
+  text_.clear();
+  // libvterm holds the cursor in the last column until the next glyph; the PC moves on at once.
+  if (wrap_due_) {
+    Feed("\r\n");
+    wrap_due_ = false;
+  }
+}
+
+void AnsiTerminal::Sequence() {
+  // sequence_ holds the parameters and intermediates, its last byte is the final byte.
+  const char final_byte = sequence_.back();
+  const std::string params = sequence_.substr(0, sequence_.size() - 1);
+  if (params.size() > kLongestSequence) return;
+  if (!params.empty() && std::string_view("<=>?").find(params[0]) != std::string_view::npos)
+    return;  // private modes: nothing a DOS console acts on
+  if (std::any_of(params.begin(), params.end(), [](char c) { return c >= 0x20 && c <= 0x2F; }))
+    return;
+
+  const std::string csi = std::string(1, kEscape) + "[";
+  switch (final_byte) {
+    case 's': {
+      VTermPos pos;
+      vterm_state_get_cursorpos(state_, &pos);
+      saved_row_ = pos.row;
+      saved_col_ = pos.col;
+      break;
+    }
+    case 'u':
+      if (saved_row_ >= 0)
+        Feed(csi + std::to_string(saved_row_ + 1) + ";" + std::to_string(saved_col_ + 1) + "H");
+      break;
+    case 'J':
+      Feed(csi + params + "J");
+      if (params == "2") Feed(csi + "H");
+      break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'f':
+    case 'K':
+    case 'm':
+    case 'n':
+      Feed(csi + params + final_byte);
+      break;
+    default:
+      break;
+  }
+}
+
+void AnsiTerminal::Write(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    switch (parse_) {
+      case Parse::kText:
+        if (c == kEscape) {
+          FlushText();
+          parse_ = Parse::kEscape;
+        } else if (IsControl(c)) {
+          FlushText();
+          Feed(std::string_view(&bytes[i], 1));
+          if (c == '\n' && printed) printed('\n');
+        } else if (c >= 0x20 && c < 0x7F) {
+          text_ += static_cast<char>(c);
+        } else {
+          AppendUtf8(text_, kGlyphBase + c);
+        }
+        break;
+      case Parse::kEscape:
+        if (c == '[') {
+          parse_ = Parse::kControl;
+          sequence_.clear();
+        } else {
+          // Only control sequences mean anything here; a lone ESC is dropped.
+          parse_ = Parse::kText;
+          --i;
+        }
+        break;
+      case Parse::kControl:
+        if (c >= 0x20 && c <= 0x3F) {
+          if (sequence_.size() <= kLongestSequence) sequence_ += static_cast<char>(c);
+        } else if (c >= 0x40 && c <= 0x7E) {
+          sequence_ += static_cast<char>(c);
+          Sequence();
+          parse_ = Parse::kText;
+        } else {
+          // Anything else breaks the sequence off and counts on its own.
+          parse_ = Parse::kText;
+          --i;
+        }
+        break;
+    }
+  }
+  FlushText();
+  SyncCursor();
+}
+
+void AnsiTerminal::SyncCursor() {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  screen_.SetCursor(pos.row + 1, pos.col + 1);
+}
+
+void AnsiTerminal::FollowScreenCursor() {
+  const int row = std::min(screen_.CursorRow(), rows_);
+  const int col = screen_.CursorCol();
+  Feed(std::string(1, kEscape) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+
+}  // namespace cs
