@@ -10,6 +10,7 @@
 #include "door/dialing/hours.h"
 #include "door/dialing/phone_number.h"
 #include "door/session/end_session.h"
+#include "door/session/working_settings.h"
 
 namespace cs {
 
@@ -145,7 +146,7 @@ void RunSimulation(Door& door) {
   NextStepPrompt(door, 15, next);
   SimulationStep(door, 15, 14,
                  "4) You press enter, causing the waiting ATA command to be executed.", 6,
-                 "CONNECT " + std::to_string(door.drop.BbsBaud));
+                 "CONNECT" + NumberText(door.drop.BbsBaud));
   NextStepPrompt(door, 15, next);
   SimulationStep(door, 16, 11, "5) The validation process (entering passwords) begins.", 7,
                  "This is Call-Sentinel calling for " + door.drop.UserName + " . . . ..");

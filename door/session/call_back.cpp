@@ -5,15 +5,11 @@
 
 #include "door/modem/modem.h"
 #include "door/session/end_session.h"
+#include "door/session/working_settings.h"
 
 namespace cs {
 
 namespace {
-
-// A number as the log and the sysop's screen write it: one blank in front of a positive one.
-std::string NumberText(std::int32_t n) {
-  return (n >= 0 ? " " : "") + std::to_string(n);
-}
 
 void ShowAndLog(Door& door, const std::string& text) {
   ShowLocal(door, text);
