@@ -94,6 +94,24 @@ void RoadRig::HangUpWhen(std::string shown) { steps_.push_back(Step{std::move(sh
 
 void RoadRig::Local(std::string shown, int key) { local_steps_.push_back({std::move(shown), key}); }
 
+void RoadRig::Whenever(std::function<bool()> action) {
+  tick_actions_.push_back(std::move(action));
+}
+
+void RoadRig::SnapshotAtDial(std::size_t n, std::string& screen) {
+  Whenever([this, n, &screen] {
+    if (world().modem.Dials().size() < n) return false;
+    screen = world().sim.screen.Text();
+    return true;
+  });
+}
+
+void RoadRig::Tick() {
+  for (auto it = tick_actions_.begin(); it != tick_actions_.end();)
+    it = (*it)() ? tick_actions_.erase(it) : it + 1;
+  world().sim.clock.ScheduleIn(sim::SimClock::kTick, [this] { Tick(); });
+}
+
 void RoadRig::Dials(std::vector<sim::DialOutcome> outcomes) {
   for (auto& o : outcomes) modem().ScriptDial(std::move(o));
 }
@@ -188,6 +206,7 @@ void RoadRig::RunSession() {
   if (caller_record.baud != "0") w.modem.BeginOnline("CONNECT " + caller_record.baud);
   PushCallerSteps();
   if (!local_steps_.empty()) WatchLocal();
+  if (!tick_actions_.empty()) Tick();
   try {
     RunDoor(*w.door);
   } catch (const SessionEnded&) {

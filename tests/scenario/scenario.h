@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ class RoadRig {
   // The sysop presses `key` on the local keyboard when the row of the local cursor shows
   // `shown` (local sessions, and ESC while dialing).
   void Local(std::string shown, int key);
+  // Runs `action` on every clock tick of the session until it returns true (for what happens
+  // on the sysop's side or to the modem at a given moment).
+  void Whenever(std::function<bool()> action);
+  // The local screen as it stood when the modem received dial command number `n` (1-based).
+  void SnapshotAtDial(std::size_t n, std::string& screen);
+
   // The next dial commands end like this, in order.
   void Dials(std::vector<sim::DialOutcome> outcomes);
 
@@ -135,6 +142,7 @@ class RoadRig {
   void Received();
   void PushCallerSteps();
   void WatchLocal();
+  void Tick();
 
   std::unique_ptr<World> world_;
   std::vector<Step> steps_;
@@ -142,6 +150,7 @@ class RoadRig {
   std::string session_password_;
   std::vector<LocalStep> local_steps_;
   std::size_t local_next_ = 0;
+  std::vector<std::function<bool()>> tick_actions_;
 };
 
 class Road : public ::testing::Test, public RoadRig {};
