@@ -59,6 +59,12 @@ struct StatusState {
   bool warning_shown = false;
   bool hot_keys_registered = false;
   bool hot_keys_armed = false;
+  // Hot keys (one bit each) whose action is running, and those pressed again meanwhile.
+  unsigned hot_keys_running = 0;
+  unsigned hot_keys_pending = 0;
+  // Midnight: the time of day last seen, and 86400 once the day has turned.
+  double last_time_of_day = -1;
+  std::int32_t day_offset = 0;
 };
 
 // Everything the door's parts share for the life of one session, and the machine they run on.

@@ -98,12 +98,13 @@ AnsiTerminal::AnsiTerminal(TextScreen& screen, int rows)
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, AnsiTerminalCallbacks::Output, this);
   state_ = vterm_obtain_state(vt_);
-  vterm_state_set_callbacks(state_, &kStateCallbacks, this);
   VTermColor fg, bg;
   vterm_color_indexed(&fg, 7);
   vterm_color_indexed(&bg, 0);
   vterm_state_set_default_colors(state_, &fg, &bg);
   vterm_state_reset(state_, 1);
+  // Only now the cells are wired in: the reset must not clear what the screen shows.
+  vterm_state_set_callbacks(state_, &kStateCallbacks, this);
   FollowScreenCursor();
 }
 
@@ -128,6 +129,16 @@ std::uint8_t AnsiTerminal::PenAttr() const {
     bg = was_fg & 7;
   }
   return static_cast<std::uint8_t>(bg * 16 + fg + (blink ? 128 : 0));
+}
+
+void AnsiTerminal::SetPen(std::uint8_t attr) {
+  // The PC and ANSI colour orders map onto each other both ways.
+  std::string sgr = std::string(1, kEscape) + "[0";
+  if (attr & 8) sgr += ";1";
+  if (attr & 128) sgr += ";5";
+  sgr += ";3" + std::to_string(kPcColour[attr & 7]) + ";4" +
+         std::to_string(kPcColour[(attr >> 4) & 7]) + "m";
+  Feed(sgr);
 }
 
 void AnsiTerminal::Feed(std::string_view bytes) {

@@ -36,8 +36,9 @@ class AnsiTerminal {
   // Puts the interpreter's cursor where the screen's cursor is (others may have moved it).
   void FollowScreenCursor();
 
-  // The attribute byte glyphs are drawn with now.
+  // The attribute byte glyphs are drawn with now, and setting it.
   std::uint8_t PenAttr() const;
+  void SetPen(std::uint8_t attr);
 
   // Answers the terminal gives (cursor position reports); dropped when unset.
   std::function<void(std::string_view)> reply;
@@ -58,8 +59,8 @@ class AnsiTerminal {
   VTerm* vt_ = nullptr;
   VTermState* state_ = nullptr;
   Parse parse_ = Parse::kText;
-  std::string sequence_;  // parameters and intermediates of the control sequence being read
-  std::string text_;      // glyphs waiting to be fed, as UTF-8
+  std::string sequence_;   // parameters and intermediates of the control sequence being read
+  std::string text_;       // glyphs waiting to be fed, as UTF-8
   bool wrap_due_ = false;  // the last glyph landed in the last column
   int saved_row_ = -1, saved_col_ = -1;
 };

@@ -108,10 +108,14 @@ void ClearScreen(Door& door, int fg, int bg) {
 void SendRaw(Door& door, std::string_view text) {
   if (!door.raw_console)
     door.raw_console = std::make_shared<AnsiTerminal>(door.machine.screen, kTextAreaRows);
-  // Other output may have moved the cursor since the last raw text; the colours the raw text
-  // set stay in force, as they would in a console driver.
-  door.raw_console->FollowScreenCursor();
-  door.raw_console->Write(text);
+  // The raw text goes on from where the other output left the cursor and the colours, as
+  // it does on the caller's terminal, and leaves its own colours for the local screen.
+  AnsiTerminal& console = *door.raw_console;
+  TextScreen& screen = door.machine.screen;
+  console.SetPen(screen.TextAttr());
+  console.FollowScreenCursor();
+  console.Write(text);
+  screen.SetTextAttr(console.PenAttr());
   Transmit(door, text);
 }
 

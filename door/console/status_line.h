@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "door/door.h"
+#include "platform/keyboard.h"
 
 namespace cs {
 
@@ -16,5 +19,15 @@ void RefreshStatusLine(Door& door);
 // empty) or for `limit` seconds. `keys` returns the key pressed.
 void PopupMessage(Door& door, int window_attr, int text_fg, std::string_view message, int& limit,
                   std::string& keys, bool no_status);
+
+// The time of day in whole seconds on the scale of SessionDeadline (seconds after the midnight
+// before the door started): 86400 is added once midnight has passed.
+std::int32_t SessionSeconds(Door& door);
+
+// Reads the local keyboard for a wait that may run while the hot keys are armed (chat, the
+// message windows, prompts opened by a hot key): an armed hot key waiting at the head of the
+// queue acts first, so it never reaches the wait as an ordinary key. Outside the armed
+// moments this is a plain read.
+std::optional<Key> ReadLocalKey(Door& door);
 
 }  // namespace cs

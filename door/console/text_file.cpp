@@ -91,7 +91,8 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
   auto file = std::make_unique<Reader>(opened);
 
   Machine& m = door.machine;
-  const bool local = door.session.LocalMode;
+  // LocalMode is read afresh each time: a sysop's hot key may change it during the wait.
+  const bool& local = door.session.LocalMode;
   if (!local) m.serial.DiscardInput();
 
   int status = 0;

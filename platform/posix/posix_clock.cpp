@@ -20,7 +20,7 @@ double PosixClock::TimeOfDay() {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   localtime_r(&ts.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 Date PosixClock::Today() {
@@ -39,7 +39,7 @@ void PosixClock::WaitSeconds(double seconds) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double gone =
-        static_cast<double>(now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
+        static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
     const double left = seconds - gone;
     if (left <= 0) return;
     SleepSeconds(std::min(left, 1.0 / kTicksPerSecond));

@@ -80,7 +80,7 @@ class SimCaller {
   std::string received_;
   double interval_ = 0.05;
   std::deque<Step> steps_;
-  std::string drawn_;  // what was drawn since the last step ran
+  std::string drawn_;            // what was drawn since the last step ran
   std::size_t search_from_ = 0;  // where the current step's text may still begin in drawn_
 };
 

@@ -18,9 +18,9 @@ std::string TrimmedRow(const TextScreen& s, int row) {
 
 struct Rendered {
   std::string input;
-  int row, col;            // a cell to look at
-  std::string row_text;    // that row, trailing blanks removed
-  int attr;                // that cell's attribute
+  int row, col;          // a cell to look at
+  std::string row_text;  // that row, trailing blanks removed
+  int attr;              // that cell's attribute
   int cursor_row, cursor_col;
 };
 
@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rendered{k80 + "\x1b[1;33mA", 2, 1, "A", 0x0E, 2, 2},
         // Bright, blink, background, reverse, reset; bold brightens the default grey too.
         Rendered{"\x1b[1;33;44mA", 1, 1, "A", 0x1E, 1, 2},
-        Rendered{"\x1b[1mA", 1, 1, "A", 0x0F, 1, 2},
-        Rendered{"\x1b[5;31mA", 1, 1, "A", 0x84, 1, 2},
+        Rendered{"\x1b[1mA", 1, 1, "A", 0x0F, 1, 2}, Rendered{"\x1b[5;31mA", 1, 1, "A", 0x84, 1, 2},
         Rendered{"\x1b[7mA", 1, 1, "A", 0x70, 1, 2},
         Rendered{"\x1b[1;32mx\x1b[0mA", 1, 2, "xA", 0x07, 1, 3},
         // Every byte of the PC character set is a glyph, C1 range and control symbols too.

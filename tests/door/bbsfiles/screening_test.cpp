@@ -82,7 +82,7 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
        true,
        true,
        {kContinue},
-       {kLockOutLog}},
+       {kLockOutLog, "  CARRIER LOST! Abnormal exit at 14:00:00."}},
   };
   for (const auto& c : cases) {
     testing::SimDoor t;

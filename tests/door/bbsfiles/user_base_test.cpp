@@ -48,6 +48,38 @@ TEST(PhoneNumbersMatch, SameLineWithOrWithoutTheAreaCode) {
         << c.record << " / " << c.caller << " / area " << c.area;
 }
 
+// The scan's precomputed form of the rule must agree with the rule for every record number,
+// however it is written.
+TEST(CallerNumbers, AgreesWithTheMatchRule) {
+  const std::vector<std::pair<std::string, std::string>> callers = {
+      {"3145551234", "8165559999"}, {"5551234", "3145551234"}, {"", "314"},
+      {"314", "8165559999"},        {"815551234", "12"},       {"12", "8005551234"}};
+  const std::vector<std::string> areas = {"314", "", "81", "3145"};
+  const std::vector<std::string> fronts = {"", "314", "816", "800", "1", "31", "-", "314-"};
+  const std::vector<std::string> bodies = {"5551234",  "555-1234", "5559999", "555-9999",
+                                           "555123-4", "1234",     "",        "-",
+                                           "12",       "4",        "314",     "5551234-"};
+  for (const auto& [data, voice] : callers) {
+    for (const auto& area : areas) {
+      const CallerNumbers caller(data, voice, area);
+      for (const auto& front : fronts) {
+        for (const auto& body : bodies) {
+          const std::string stored = (front + body).substr(0, kUserPhoneWidth);
+          std::string x;
+          for (char ch : stored)
+            if (ch != '-') x += ch;
+          const bool rule = PhoneNumbersMatch(x, data, area) || PhoneNumbersMatch(x, voice, area);
+          EXPECT_EQ(caller.SharedBy(RecordNumber(stored)), rule)
+              << stored << " / " << data << ", " << voice << " / area " << area;
+          if (rule) {
+            EXPECT_TRUE(caller.MaybeSharedBy(stored)) << stored << " / " << data;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(UserRecord, LengthBytesLargerThanTheirFieldsTakeTheWholeField) {
   const std::string r = UserRecord(std::string(35, 'N'), "555-1234", "314-555-1234", 255, 200, 13);
   const UserRecordView v = ViewUserRecord(r.data());

@@ -288,7 +288,8 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
       {.name = "carrier lost at the could-be question",
        .usage = 0,
        .caller = {{kCouldBe, ""}},
-       .ends = true},
+       .ends = true,
+       .log = {"  CARRIER LOST! Abnormal exit at 14:00:00."}},
   };
   for (const auto& c : cases) {
     testing::SimDoor t(c.hour * 3600);

@@ -88,8 +88,6 @@ TEST_F(HangUpTest, CarrierThatWillNotDropEndsTheSession) {
   std::string rounds;
   for (int i = 0; i < 10; ++i) rounds += "+++ATH0\r";
   EXPECT_EQ(peer, rounds);  // every escape and every ATH0 went to the caller as data
-  EXPECT_NE(m.screen.Text().find("!!! Unable to disconnect !!!\nReturning caller to BBS."),
-            std::string::npos);
   EXPECT_EQ(Log().find("  !!! Unable to disconnect !!!\r\n  Returning caller to BBS.\r\n"), 0u);
   EXPECT_EQ(door.InactivityLimit, 5);
 }

@@ -1,0 +1,134 @@
+#include "door/console/hot_keys.h"
+
+#include <string>
+
+#include "door/console/chat.h"
+#include "door/console/input.h"
+#include "door/console/status_line.h"
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+
+namespace cs {
+
+namespace {
+
+// Alt-H: break the connection; whatever wait was running meets the lost carrier at its next
+// test and ends the session through the carrier-lost path.
+void HangUpKey(Door& door) {
+  if (door.session.LocalMode) return;
+  TextScreen& screen = door.machine.screen;
+  do {
+    screen.SetColour(7, 0);
+    screen.ClearTextArea();
+    screen.Print("Hanging up.");
+    screen.NewLine();
+    HangUp(door, door.cfg.HangupMethod);
+    door.machine.clock.WaitSeconds(1);
+  } while (CarrierPresent(door));
+  LogLine(door, "  Operator terminated connection from console.");
+}
+
+void AddMinuteKey(Door& door) { door.drop.SessionDeadline += 60; }
+void SubtractMinuteKey(Door& door) { door.drop.SessionDeadline -= 60; }
+
+// Alt-X: asks the sysop, on the local screen only, whether to send the caller back.
+void ReturnToBbsKey(Door& door) {
+  const bool made_local = !door.session.LocalMode;
+  door.session.LocalMode = true;  // the caller sees and hears nothing of the question
+  TextScreen& screen = door.machine.screen;
+  const int row = screen.CursorRow();
+  const int col = screen.CursorCol();
+  screen.SetCursor(24, 1);
+
+  door.InactivityLimit = 180;
+  std::string allowed = "YyNn\r";
+  bool timed_out = false;
+  PromptKey(door, 15, 0, "Return user to BBS? (N/y):", allowed, door.InactivityLimit, true,
+            timed_out);
+  if (made_local) door.session.LocalMode = false;
+
+  if (!timed_out && (allowed == "Y" || allowed == "y")) {
+    LogLine(door, "  Operator terminated session from console.");
+    EndSession(door);
+  }
+  screen.SetCursor(row, col);
+}
+
+struct HotKey {
+  int scan;
+  void (*action)(Door&);
+};
+
+const HotKey kHotKeys[] = {
+    {kScanAltC, SysopChat},         {kScanAltH, HangUpKey},      {kScanAltA, AddMinuteKey},
+    {kScanAltS, SubtractMinuteKey}, {kScanAltX, ReturnToBbsKey},
+};
+
+int HotKeyIndex(const Key& key) {
+  if (!key.extended()) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(kHotKeys)); ++i)
+    if (kHotKeys[i].scan == key.scan) return i;
+  return -1;
+}
+
+void RunHotKey(Door& door, int index) {
+  StatusState& st = door.status;
+  const unsigned bit = 1u << index;
+  do {
+    st.hot_keys_pending &= ~bit;
+    st.hot_keys_running |= bit;
+    try {
+      kHotKeys[index].action(door);
+    } catch (...) {
+      st.hot_keys_running &= ~bit;
+      throw;
+    }
+    st.hot_keys_running &= ~bit;
+  } while ((st.hot_keys_pending & bit) && st.hot_keys_armed);
+}
+
+}  // namespace
+
+void ArmHotKeys(Door& door) { door.status.hot_keys_armed = true; }
+
+void DisarmHotKeys(Door& door) {
+  door.status.hot_keys_armed = false;
+  door.status.hot_keys_pending = 0;
+}
+
+namespace {
+
+// The trap: an armed hot key is taken and acts (or, while its own action runs, is
+// remembered). Returns false for any other key, which the reader keeps.
+bool TrapHotKey(Door& door, const Key& key) {
+  if (!door.status.hot_keys_armed) return false;
+  const int index = HotKeyIndex(key);
+  if (index < 0) return false;
+  if (door.status.hot_keys_running & (1u << index))
+    door.status.hot_keys_pending |= 1u << index;
+  else
+    RunHotKey(door, index);
+  return true;
+}
+
+}  // namespace
+
+void ServiceHotKeys(Door& door) {
+  Keyboard& keyboard = door.machine.keyboard;
+  while (door.status.hot_keys_armed) {
+    const std::optional<Key> head = keyboard.PeekKey();
+    if (!head || HotKeyIndex(*head) < 0) return;
+    keyboard.ReadKey();
+    TrapHotKey(door, *head);
+  }
+}
+
+std::optional<Key> ReadLocalKey(Door& door) {
+  ServiceHotKeys(door);
+  // A key that arrives while the read waits for one is trapped all the same.
+  std::optional<Key> key = door.machine.keyboard.ReadKey();
+  if (key && TrapHotKey(door, *key)) return std::nullopt;
+  return key;
+}
+
+}  // namespace cs

@@ -1,0 +1,285 @@
+#include "door/console/input.h"
+
+#include "door/console/output.h"
+#include "door/session/end_session.h"
+#include "tests/door/console/console_fixture.h"
+
+namespace cs {
+namespace {
+
+using PromptTest = ConsoleTest;
+
+TEST(Elapsed, CountsAcrossMidnight) {
+  const struct {
+    double now;
+    std::int32_t stamp;
+    int elapsed;
+  } cases[] = {
+      {43210.0, 43200, 10}, {43200.4, 43200, 0}, {43200.6, 43200, 1},  // the time of day is rounded
+      {10.0, 86390, 20},    // midnight has passed since the stamp
+      {86399.7, 86395, 5},  // rounds up to midnight itself
+  };
+  for (const auto& c : cases) {
+    sim::SimMachine m({1990, 12, 10}, c.now);
+    Door door{m.machine};
+    EXPECT_EQ(ElapsedSeconds(door, c.stamp), c.elapsed) << "now " << c.now << " stamp " << c.stamp;
+  }
+}
+
+TEST_F(PromptTest, EnterPicksTheDefaultAndShowsABlank) {
+  caller.When("(Y/n):", "\r");
+  std::string keys = "YyNn\r";
+  int limit = 120;
+  bool timed_out = true;
+  SendLine(door, 7, 0, "before");
+  PromptKey(door, 7, 0, "Continue? (Y/n):", keys, limit, false, timed_out);
+  EXPECT_FALSE(timed_out);
+  EXPECT_EQ(keys, "\r");
+  EXPECT_EQ(caller.Row(2), "Continue? (Y/n):");
+  EXPECT_EQ(caller.Screen().RowText(2).substr(16, 2), "  ");
+  EXPECT_EQ(caller.CursorRow(), 3);
+  EXPECT_EQ(caller.CursorCol(), 1);
+  ExpectSameScreens(1, 24);
+}
+
+TEST_F(PromptTest, AllowedKeyFromEitherSideIsEchoed) {
+  for (bool from_caller : {true, false}) {
+    const double start = m.clock.Now();
+    if (from_caller)
+      caller.Type("xY", 3.0);  // x is not allowed
+    else
+      m.keyboard.Press('n', start + 3.0);
+    std::string keys = "YyNn\r";
+    int limit = 120;
+    bool timed_out = true;
+    PromptKey(door, 14, 0, "Sure?", keys, limit, false, timed_out);
+    EXPECT_FALSE(timed_out);
+    EXPECT_EQ(keys, from_caller ? "Y" : "n");
+    EXPECT_NEAR(Since(start), 3.0, 0.3);
+  }
+  EXPECT_EQ(caller.Row(1), "Sure? Y");
+  EXPECT_EQ(caller.Row(2), "Sure? n");
+  ExpectSameScreens(1, 24);
+}
+
+// The count runs from the moment the prompt appears; keys that are not allowed (an arrow key
+// on the local keyboard, noise and 8-bit bytes from the line) neither answer nor restart it.
+TEST_F(PromptTest, TimesOutAfterTheLimitWhateverElseArrives) {
+  const double start = m.clock.Now();
+  caller.SetTypingInterval(0);
+  caller.Type(std::string("\x00\xff\x1b[A\x80\x9b", 7), 10.0);
+  m.keyboard.Press(kUp, start + 20.0);
+  std::string keys = "YyNn\r";
+  int limit = 35;
+  bool timed_out = false;
+  PromptKey(door, 7, 0, "Well?", keys, limit, false, timed_out);
+  EXPECT_TRUE(timed_out);
+  EXPECT_NEAR(Since(start), 35.0, 1.0);
+  EXPECT_EQ(caller.Row(1), "Well?");
+}
+
+class MidnightPrompt : public ConsoleTest {
+ public:
+  MidnightPrompt() : ConsoleTest(86400.0 - 20.0) {}
+};
+
+TEST_F(MidnightPrompt, TimeOutCountsOnPastMidnight) {
+  const double start = m.clock.Now();
+  std::string keys = "\r";
+  int limit = 35;
+  bool timed_out = false;
+  PromptKey(door, 7, 0, "Press ENTER", keys, limit, false, timed_out);
+  EXPECT_TRUE(timed_out);
+  EXPECT_NEAR(Since(start), 35.0, 1.0);
+  EXPECT_LT(m.clock.TimeOfDay(), 60.0);
+}
+
+TEST_F(PromptTest, CarrierDropEndsTheWaitAtOnce) {
+  const double start = m.clock.Now();
+  caller.HangUp(5.0);
+  std::string keys = "\r";
+  int limit = 120;
+  bool timed_out = false;
+  PromptKey(door, 7, 0, "Press ENTER", keys, limit, false, timed_out);
+  EXPECT_TRUE(timed_out);
+  EXPECT_NEAR(Since(start), 5.0, 0.3);
+}
+
+TEST_F(PromptTest, ErasedPromptLeavesBothScreensBlank) {
+  for (const std::string answer : {"y", "\r"}) {
+    GotoRowCol(door, 5, 1);
+    caller.Type(answer, 1.0);
+    std::string keys = "YyNn\r";
+    int limit = 120;
+    bool timed_out = true;
+    PromptKey(door, 15, 0, "  Would you like a simulation (Y,n):", keys, limit, true, timed_out);
+    EXPECT_EQ(keys, answer);
+    EXPECT_EQ(caller.Row(5), "");
+    EXPECT_EQ(caller.CursorRow(), 5);
+    EXPECT_EQ(caller.CursorCol(), 1);
+    EXPECT_EQ(LocalRow(5), "");
+    EXPECT_EQ(m.screen.CursorCol(), 1);
+  }
+}
+
+TEST_F(PromptTest, LocalModeListensOnlyToTheKeyboard) {
+  door.session.LocalMode = true;
+  line.Hangup();
+  m.serial.Deliver("y");  // never read
+  m.keyboard.Press('N', m.clock.Now() + 2.0);
+  std::string keys = "YyNn";
+  int limit = 120;
+  bool timed_out = true;
+  PromptKey(door, 7, 0, "Local?", keys, limit, false, timed_out);
+  EXPECT_FALSE(timed_out);
+  EXPECT_EQ(keys, "N");
+  EXPECT_EQ(m.serial.Sent(), "");
+  EXPECT_EQ(LocalRow(1), "Local? N");
+}
+
+// --- InputLine ---
+
+struct Typing {
+  std::string field;  // as passed in
+  int char_set, case_rule;
+  std::string typed;
+  std::string result;  // the field afterwards
+  int exit_key;
+  std::string shown;  // the field's contents on the caller's screen afterwards
+};
+
+void PrintTo(const Typing& t, std::ostream* os) {
+  *os << "field \"" << t.field << "\" set " << t.char_set << " case " << t.case_rule << " typed \""
+      << testing::PrintToString(t.typed) << "\"";
+}
+
+class LineEditing : public ConsoleTest, public ::testing::WithParamInterface<Typing> {};
+
+TEST_P(LineEditing, EditsTheFieldOnBothScreens) {
+  const Typing& t = GetParam();
+  caller.SetTypingInterval(0);  // faster than the door reads
+  caller.When("(", t.typed);
+  std::string field = t.field;
+  int row = 3, col = 1, exit_key = 0;
+  InputLine(door, "Prompt", 15, field, 0x4F, row, col, t.char_set, t.case_rule, false, exit_key);
+  EXPECT_EQ(exit_key, t.exit_key);
+  EXPECT_EQ(field, t.result);
+  EXPECT_EQ(caller.Row(3), "Prompt (" + t.shown + ")");
+  ExpectSameScreens(1, 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineEditing,
+    ::testing::Values(
+        // The ninth character does not fit; BS in the first column does nothing.
+        Typing{"        ", 0, 0, "abcdefghi\r", "abcdefgh", 13, "abcdefgh"},
+        Typing{"        ", 0, 0, "\b\bab\bc\r", "ac      ", 13, "ac      "},
+        // A full field takes only BS, CR or ESC until a character is removed.
+        Typing{"123", 3, 0, "4\b5\r", "125", 13, "125"},
+        Typing{"   ", 3, 0, "1a-2\r", "12 ", 13, "12 "},
+        Typing{"    ", 4, 0, "+1-2\r", "+1-2", 13, "+1-2"},
+        Typing{"      ", 1, 0, "ab c1d\r", "abcd  ", 13, "abcd  "},
+        Typing{"      ", 2, 0, "ab c1d\r", "ab cd ", 13, "ab cd "},
+        Typing{"      ", 9, 0, "a1b2\r", "12    ", 13, "12    "},
+        // Case rules: capitals, lower case, a capital after a blank (also after BS).
+        Typing{"     ", 0, 1, "abC1\r", "ABC1 ", 13, "ABC1 "},
+        Typing{"     ", 0, 2, "ABc1\r", "abc1 ", 13, "abc1 "},
+        Typing{"          ", 0, 3, "john smith\r", "John Smith", 13, "John Smith"},
+        Typing{"          ", 0, 0, "john smith\r", "john smith", 13, "john smith"},
+        Typing{"          ", 0, 3, "ab c\bd\r", "Ab D      ", 13, "Ab D      "},
+        Typing{"          ", 0, 0, "ab c\bd\r", "ab d      ", 13, "ab d      "},
+        // ESC gives the field back as it came, whatever the screen shows.
+        Typing{"old  ", 0, 0, "\b\b\bnew\x1b", "old  ", 27, "new  "},
+        // Noise and 8-bit bytes are not characters of any set.
+        Typing{"    ", 0, 0, std::string("\x00\x81\xff\x07ok\r", 7), "ok  ", 13, "ok  "}));
+
+TEST_F(PromptTest, CursorStartsBehindTheValue) {
+  const struct {
+    std::string field;
+    int cursor_col;  // the prompt "Code" at column 11: the field starts at column 17
+  } cases[] = {{"        ", 17}, {"12      ", 19}, {"123", 20}};
+  for (const auto& c : cases) {
+    caller.When("(", "\r");
+    std::string field = c.field;
+    int row = 4, col = 11, exit_key = 0;
+    m.clock.ScheduleIn(0.2, [&] {
+      EXPECT_EQ(caller.CursorCol(), c.cursor_col) << c.field;
+      EXPECT_EQ(m.screen.CursorCol(), c.cursor_col) << c.field;
+    });
+    InputLine(door, "Code", 15, field, 0x1E, row, col, 3, 0, false, exit_key);
+    EXPECT_EQ(exit_key, 13);
+  }
+}
+
+TEST_F(PromptTest, FieldAndPromptShowInTheirColours) {
+  caller.When("(", "ab\r");
+  std::string field(4, ' ');
+  int row = 0, col = 0, exit_key = 0;
+  GotoRowCol(door, 6, 3);
+  InputLine(door, "Name", 15, field, 0x4F, row, col, 0, 0, false, exit_key);
+  EXPECT_EQ(row, 6);
+  EXPECT_EQ(col, 3);
+  EXPECT_EQ(caller.Foreground(6, 3), 15);
+  EXPECT_EQ(caller.Background(6, 3), 0);
+  EXPECT_EQ(caller.Row(6), "  Name (ab  )");
+  EXPECT_EQ(caller.Foreground(6, 9), 15);  // the typed 'a'
+  EXPECT_EQ(caller.Background(6, 9), 4);
+  EXPECT_EQ(caller.Background(6, 12), 4);  // the rest of the field
+  EXPECT_EQ(caller.Background(6, 13), 0);  // ")"
+  EXPECT_EQ(caller.CursorCol(), 14);       // after ")"
+  EXPECT_FALSE(m.screen.CursorVisible());
+  ExpectSameScreens(1, 24);
+}
+
+TEST_F(PromptTest, MaskedFieldShowsAsterisksOnBothScreens) {
+  caller.When("(", "Secret9\b8\r");
+  std::string field(15, ' ');
+  int row = 2, col = 1, exit_key = 0;
+  InputLine(door, "Password", 15, field, 0x4F, row, col, 0, 0, false, exit_key, true);
+  EXPECT_EQ(field, "Secret8        ");
+  EXPECT_EQ(caller.Row(2), "Password (*******        )");
+  EXPECT_EQ(LocalRow(2), "Password (*******        )");
+  EXPECT_EQ(m.serial.Sent().find("Secret"), std::string::npos);
+}
+
+TEST_F(PromptTest, InputTimesOutAfter180SecondsWithoutAnAcceptedKey) {
+  const double start = m.clock.Now();
+  door.InactivityLimit = 35;   // InputLine keeps its own limit
+  caller.Type("a", 100.0);     // restarts the count
+  caller.Type("\x01", 200.0);  // not a character of the set: does not
+  std::string field(6, ' ');
+  int row = 1, col = 1, exit_key = 0;
+  InputLine(door, "Area code", 15, field, 0x1E, row, col, 0, 0, false, exit_key);
+  EXPECT_EQ(exit_key, -1);
+  EXPECT_NEAR(Since(start), 280.0, 1.0);
+  EXPECT_EQ(field, "a     ");
+  EXPECT_EQ(door.InactivityLimit, 180);
+  EXPECT_EQ(caller.CursorCol(), 13);  // where typing stopped
+}
+
+TEST_F(PromptTest, InputEndsWhenTheCarrierDrops) {
+  const double start = m.clock.Now();
+  caller.Type("12", 1.0);
+  caller.HangUp(3.0);
+  std::string field(8, ' ');
+  int row = 1, col = 1, exit_key = 0;
+  InputLine(door, "Password", 15, field, 0x4F, row, col, 0, 0, false, exit_key);
+  EXPECT_EQ(exit_key, -1);
+  EXPECT_NEAR(Since(start), 3.0, 0.3);
+  EXPECT_EQ(field, "12      ");
+}
+
+TEST_F(PromptTest, ErasedInputLeavesTheRowBlank) {
+  caller.When("(", "42\r");
+  std::string field(3, ' ');
+  int row = 8, col = 5, exit_key = 0;
+  InputLine(door, "Number", 15, field, 0x1E, row, col, 3, 0, true, exit_key);
+  EXPECT_EQ(field, "42 ");
+  EXPECT_EQ(caller.Row(8), "");
+  EXPECT_EQ(LocalRow(8), "");
+  EXPECT_EQ(caller.CursorCol(), 5);
+  EXPECT_EQ(m.screen.CursorCol(), 5);
+}
+
+}  // namespace
+}  // namespace cs

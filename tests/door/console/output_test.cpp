@@ -1,0 +1,205 @@
+#include "door/console/output.h"
+
+#include "door/session/end_session.h"
+#include "tests/door/console/console_fixture.h"
+
+namespace cs {
+namespace {
+
+const std::string E = "\x1b[";
+
+using OutputTest = ConsoleTest;
+
+// Each step runs on the colour state the steps before it left behind.
+TEST_F(OutputTest, ColourSequencesAreSentOnlyForWhatChanges) {
+  struct Step {
+    int fg, bg;
+    bool force;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {7, 0, false, E + "37;40m"},    // first build: no reset code
+      {7, 0, false, ""},              // nothing changed
+      {15, 0, false, E + "1;37m"},    // bright on
+      {7, 0, false, E + "0;37;40m"},  // bright off needs a reset and a full resend
+      {7, 1, false, E + "44m"},
+      {14, 1, false, E + "1;33m"},
+      {30, 1, false, E + "5m"},          // blinking yellow
+      {30, 1, true, E + "5;1;33;44m"},   // forced: only the attributes that are on
+      {14, 1, false, E + "0;1;33;44m"},  // blink off
+      {40, 9, false, E + "0m"},          // out of range: no codes for them
+      {40, 9, false, ""},                // remembered unchanged
+      {4, 9, false, E + "31m"},
+  };
+  for (const Step& s : steps) {
+    std::string out = "x";
+    ColourSequence(door, s.fg, s.bg, out, s.force);
+    EXPECT_EQ(out, "x" + s.expected) << "fg " << s.fg << " bg " << s.bg;
+  }
+}
+
+TEST_F(OutputTest, LineEndsWithCrAloneWhenTheTerminalHasWrapped) {
+  const struct {
+    std::size_t length;
+    std::string end;
+  } cases[] = {{0, "\r\n"}, {79, "\r\n"}, {80, "\r"}, {81, "\r\n"}, {160, "\r"}};
+  for (const auto& c : cases) {
+    m.serial.ClearSent();
+    SendLine(door, 7, 0, std::string(c.length, 'x'));
+    const std::string& sent = m.serial.Sent();
+    EXPECT_EQ(sent.substr(sent.size() - c.end.size()), c.end) << c.length << " characters";
+    EXPECT_NE(sent[sent.size() - c.end.size() - 1], '\r') << c.length << " characters";
+  }
+}
+
+TEST_F(OutputTest, FullRowFollowedByNextLineLeavesNoGapOnEitherScreen) {
+  ClearScreen(door, 7, 0);
+  SendLine(door, 14, 1, std::string(80, '='));
+  SendText(door, 12, 0, "next");
+  SendLine(door, 12, 0, " line");
+  EXPECT_EQ(caller.Row(1), std::string(80, '='));
+  EXPECT_EQ(caller.Row(2), "next line");
+  EXPECT_EQ(caller.Foreground(1, 80), 14);
+  EXPECT_EQ(caller.Background(1, 80), 1);
+  EXPECT_EQ(caller.Foreground(2, 1), 12);
+  EXPECT_EQ(caller.CursorRow(), 3);
+  EXPECT_EQ(caller.CursorCol(), 1);
+  ExpectSameScreens(1, 24);
+  EXPECT_EQ(m.screen.CursorRow(), 3);
+}
+
+TEST_F(OutputTest, AnsiFlagDecidesWhichOperationsSendColours) {
+  const struct {
+    int ansi;
+    std::string expected;
+  } cases[] = {
+      {0, "Hi\r\n" + E + "2J" + E + "3;4H"},
+      {1, E + "1;33;40mHi\r\n" + E + "37;44m" + E + "2J" + E + "3;4H"},
+      {2, "Hi\r\n" + E + "37;44m" + E + "2J" + E + "3;4H"},
+  };
+  for (const auto& c : cases) {
+    door.colour = CurrentColour{};
+    door.drop.AnsiFlag = c.ansi;
+    m.serial.ClearSent();
+    SendLine(door, 14, 0, "Hi");
+    ClearScreen(door, 7, 1);
+    GotoRowCol(door, 3, 4);
+    EXPECT_EQ(m.serial.Sent(), c.expected) << "AnsiFlag " << c.ansi;
+  }
+  // Cleared in the given colours with the cursor at home, on both screens; the status row
+  // of the local screen is not part of the text area.
+  EXPECT_EQ(caller.Background(10, 10), 1);
+  EXPECT_EQ(m.screen.At(10, 10).attr, MakeAttr(7, 1));
+  EXPECT_EQ(caller.CursorRow(), 3);
+  EXPECT_EQ(caller.CursorCol(), 4);
+}
+
+TEST_F(OutputTest, CursorOutsideTheScreenMovesNothing) {
+  GotoRowCol(door, 5, 6);
+  m.serial.ClearSent();
+  for (auto [row, col] : {std::pair{26, 1}, {0, 5}, {5, 0}, {5, 81}}) {
+    GotoRowCol(door, row, col);
+    EXPECT_EQ(m.screen.CursorRow(), 5);
+    EXPECT_EQ(m.screen.CursorCol(), 6);
+  }
+  EXPECT_EQ(m.serial.Sent(), "");
+  GotoRowCol(door, 25, 80);
+  EXPECT_EQ(m.serial.Sent(), E + "25;80H");
+  EXPECT_EQ(caller.CursorRow(), 25);
+}
+
+TEST_F(OutputTest, LostCarrierEndsTheSessionOnlyAfterText) {
+  line.Hangup();
+  BlankLines(door, 2);
+  ClearScreen(door, 7, 0);
+  GotoRowCol(door, 2, 2);
+  EXPECT_THROW(SendText(door, 7, 0, "x"), SessionEnded);
+  door.session.LocalMode = false;  // the session's end leaves the door local
+  EXPECT_THROW(SendLine(door, 7, 0, "x"), SessionEnded);
+}
+
+TEST_F(OutputTest, LocalModeDrawsLocallyAndSendsNothing) {
+  door.session.LocalMode = true;
+  line.Hangup();  // not even looked at
+  ClearScreen(door, 7, 0);
+  SendLine(door, 14, 0, "local only");
+  BlankLines(door, 1);
+  GotoRowCol(door, 10, 3);
+  SendRaw(door, "\x1b[1;31mred");
+  std::vector<Cell> cells;
+  std::string repaint;
+  MirrorRegion(door, 2, 4, 2, 10, cells, repaint);
+  EXPECT_EQ(m.serial.Sent(), "");
+  EXPECT_EQ(LocalRow(1), "local only");
+  EXPECT_EQ(LocalRow(10), "  red");
+  EXPECT_EQ(m.screen.At(10, 3).attr, MakeAttr(12, 0));
+}
+
+TEST_F(OutputTest, RawTextReachesTheCallerUnchangedAndLooksTheSameLocally) {
+  m.screen.WriteText(25, 1, "status", 0x70);
+  const std::string art =
+      "\x1b[2J\x1b[1;33;44m\xc9\xcd\xcd\xbb\x1b[0m Welcome\r\n"
+      "\x1b[5;31mblink\x1b[0m \x1b[s\x1b[10;70Hfar\x1b[u\x80\x9f back\r\n" +
+      std::string(120, '#') + "\r\n";
+  ClearScreen(door, 7, 0);
+  m.serial.ClearSent();
+  SendRaw(door, art.substr(0, 12));  // an escape code split between two writes
+  SendRaw(door, art.substr(12));
+  EXPECT_EQ(m.serial.Sent(), art);
+  EXPECT_EQ(caller.Row(1), "\xc9\xcd\xcd\xbb Welcome");
+  EXPECT_EQ(caller.Row(2), "blink \x80\x9f back");
+  EXPECT_EQ(caller.At(1, 1).attr, MakeAttr(14, 1));
+  EXPECT_TRUE(caller.Blinks(2, 1));
+  EXPECT_EQ(caller.Row(10).substr(69), "far");
+  ExpectSameScreens(1, 24);
+  EXPECT_EQ(m.screen.CursorRow(), caller.CursorRow());
+  EXPECT_EQ(LocalRow(25), "status");
+}
+
+TEST_F(OutputTest, RawTextStartsWhereOtherOutputLeftTheCursor) {
+  ClearScreen(door, 7, 0);
+  SendRaw(door, "\x1b[1;32mgreen ");
+  GotoRowCol(door, 5, 10);
+  SendText(door, 14, 1, "yellow ");
+  SendRaw(door, "raw \x1b[0;36mcyan");
+  EXPECT_EQ(LocalRow(5), "         yellow raw cyan");
+  EXPECT_EQ(m.screen.At(5, 17).attr, MakeAttr(14, 1));
+  EXPECT_EQ(m.screen.At(5, 21).attr, MakeAttr(3, 0));
+  ExpectSameScreens(1, 24);
+}
+
+TEST_F(OutputTest, MirrorRepaintsTheWindowRectangleOnTheCallersScreen) {
+  // A window's inner area at rows 11..11, columns 30..40 takes rows 10..13, 27..41.
+  m.screen.SetAttrRect(10, 27, 13, 41, MakeAttr(14, 1));
+  m.screen.WriteText(11, 30, "Hello there", MakeAttr(14, 1));
+  std::vector<Cell> cells;
+  std::string out;
+  MirrorRegion(door, 11, 30, 11, 40, cells, out);
+  EXPECT_EQ(cells.size(), 4u * 15u);
+  const std::string blank(15, ' ');
+  EXPECT_EQ(out, E + "10;27H" + E + "1;33;44m" + blank + E + "11;27H   Hello there " + E +
+                     "12;27H" + blank + E + "13;27H" + blank);
+
+  Transmit(door, out);
+  for (int r = 10; r <= 13; ++r)
+    for (int c = 27; c <= 41; ++c) ASSERT_EQ(caller.At(r, c), m.screen.At(r, c));
+
+  // A blinking cell sends no background code; the first cell's sequence is always forced.
+  m.screen.Put(10, 27, Cell{'*', static_cast<std::uint8_t>(0x80 | MakeAttr(12, 0))});
+  out.clear();
+  MirrorRegion(door, 11, 30, 11, 40, cells, out);
+  const std::string start = E + "10;27H" + E + "1;31m*" + E + "33;44m ";
+  EXPECT_EQ(out.substr(0, start.size()), start);
+}
+
+TEST_F(OutputTest, MirrorWithoutAnsiSendsOnlyPositionsAndCharacters) {
+  door.drop.AnsiFlag = 0;
+  m.screen.WriteText(1, 1, "ab", MakeAttr(14, 1));
+  std::vector<Cell> cells;
+  std::string out;
+  MirrorRegion(door, 2, 4, 1, 2, cells, out);  // rows 1..3, columns 1..3
+  EXPECT_EQ(out, E + "1;1Hab " + E + "2;1H   " + E + "3;1H   ");
+}
+
+}  // namespace
+}  // namespace cs

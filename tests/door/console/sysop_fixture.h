@@ -1,0 +1,100 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "door/door.h"
+#include "platform/sim/sim_caller.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_modem.h"
+
+namespace cs {
+
+// A door in the middle of a session with a remote caller at 2400 baud: the modem is on line,
+// the caller's time runs (45 minutes left), cs.log exists in a fresh folder. Times given to
+// the helpers are seconds after the start of the test.
+class SysopTest : public ::testing::Test {
+ protected:
+  static constexpr double kStart = 12 * 3600.0;
+
+  explicit SysopTest(double start_time_of_day = kStart)
+      : m({1990, 12, 10}, start_time_of_day), start(start_time_of_day), dir(FreshFolder()) {
+    std::ofstream(dir / "cs.log", std::ios::binary);
+
+    door.session.ConnectSpeed = 2400;
+    door.session.PortSpeed = 2400;
+    door.session.FastWrite = 1;
+    door.session.StartTime = ClockText(start_time_of_day);
+    door.drop.UserName = "John Doe";
+    door.drop.UserSecurity = "10";
+    door.drop.AnsiFlag = 1;
+    door.drop.SessionDeadline = static_cast<std::int32_t>(start_time_of_day) + 45 * 60;
+    door.cfg.SysopName = "Joe Sysop";
+    door.cfg.HangupMethod = 0;
+    door.TimeRunning = true;
+
+    modem.BeginOnline("CONNECT 2400");
+    modem.ConnectPeer([this](std::string_view bytes) { caller.Receive(bytes); });
+    caller.to_line = [this](std::string_view bytes) { modem.FromPeer(bytes); };
+    caller.hang_up = [this] { modem.PeerHangsUp(); };
+    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
+    m.serial.SetCarrierWatch(1);
+  }
+  ~SysopTest() override { std::filesystem::remove_all(dir); }
+
+  static std::filesystem::path FreshFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path d =
+        std::filesystem::temp_directory_path() /
+        ("cs_sysop_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+  }
+
+  static std::string ClockText(double t) {
+    const long s = static_cast<long>(t) % 86400;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return buf;
+  }
+
+  double At(double seconds) const { return start + seconds; }
+  void Later(double seconds, std::function<void()> action) {
+    m.clock.ScheduleAt(At(seconds), std::move(action));
+  }
+  // The caller types (through the modem, as on line).
+  void CallerTypes(double seconds, std::string text) {
+    Later(seconds, [this, text] { modem.FromPeer(text); });
+  }
+  void SysopPresses(double seconds, Key key) { m.keyboard.Press(key, At(seconds)); }
+  void SysopTypes(double seconds, std::string_view text) { m.keyboard.Type(text, At(seconds)); }
+
+  std::string Log() const {
+    std::ifstream in(dir / "cs.log", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  std::string Chars(int row, int from, int to) const {
+    std::string out;
+    for (int c = from; c <= to; ++c) out += static_cast<char>(m.screen.At(row, c).ch);
+    return out;
+  }
+
+  sim::SimMachine m;
+  double start;
+  std::filesystem::path dir;
+  Door door{m.machine, dir};
+  sim::SimCaller caller{m.clock};  // the caller's terminal behind the modem
+  sim::SimModem modem{m.clock, m.serial};
+};
+
+}  // namespace cs
