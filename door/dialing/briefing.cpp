@@ -129,8 +129,9 @@ void RunSimulation(Door& door) {
   GotoRowCol(door, 11, 1);
   SendLine(door, 15, 0, bars(28) + "[ What is happening ]" + bars(27));
   GotoRowCol(door, 21, 1);
-  const char begin = AskKey(door, 15, "Press enter to begin simulation, A to abort (CR,a):",
-                            std::string("\rAa"), 120, true);
+  const char begin =
+      AskKey(door, 15, "Press enter to begin simulation, A to abort (CR,a):", std::string("\rAa"),
+             120, true);
   if (begin == 'A' || begin == 'a') return;
 
   const std::string next = "Press enter for the next step.";
@@ -204,8 +205,7 @@ void BriefingIntroduction(Door& door, std::string& data_number, std::string& voi
 }
 
 void BriefingInstructions(Door& door) {
-  SendLine(door, 11, 0,
-           "         A BLOCK OF INSTRUCTIONS AND WHAT TO EXPECT FROM CALL-SENTINEL");
+  SendLine(door, 11, 0, "         A BLOCK OF INSTRUCTIONS AND WHAT TO EXPECT FROM CALL-SENTINEL");
   BlankLines(door, 1);
 
   SendText(door, 15, 0, "    Call-Sentinel ");

@@ -49,8 +49,8 @@ void PrepareModem(Door& door) {
 
   std::string number = s.DialNumber;
   if (door.cfg.PbxDialing != 0)
-    number = door.cfg.PbxCode + std::string(static_cast<std::size_t>(std::max(door.cfg.PbxDelay, 0)), ',') +
-             number;
+    number = door.cfg.PbxCode +
+             std::string(static_cast<std::size_t>(std::max(door.cfg.PbxDelay, 0)), ',') + number;
   // Only what a modem can dial goes after ATD: nothing in a stored number or in the PBX code
   // may turn the dial command into other commands.
   s.DialNumber = DialableOnly(number);
@@ -71,8 +71,8 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
   SerialPort& port = door.machine.serial;
   // Closing leaves DTR up, so the new call stays on line while the port is set up again.
   port.Close();
-  port.Open(PortSettings{door.drop.ComPort, door.drop.DataBits, door.drop.Parity, speed,
-                         s.Handshake});
+  port.Open(
+      PortSettings{door.drop.ComPort, door.drop.DataBits, door.drop.Parity, speed, s.Handshake});
   port.SetCarrierWatch(1);
   s.PortOpened = true;
 }
@@ -94,14 +94,22 @@ void HangUpWhileCarrier(Door& door, double pause_seconds) {
 
 std::int32_t ConnectSpeedOf(int result, std::int32_t port_speed) {
   switch (result) {
-    case ResultConnect: return 300;
-    case ResultConnect1200: return 1200;
-    case ResultConnect2400: return 2400;
-    case ResultConnect4800: return 4800;
-    case ResultConnect9600: return 9600;
-    case ResultConnect19200: return 19200;
-    case ResultPending: return port_speed;
-    default: return 0;
+    case ResultConnect:
+      return 300;
+    case ResultConnect1200:
+      return 1200;
+    case ResultConnect2400:
+      return 2400;
+    case ResultConnect4800:
+      return 4800;
+    case ResultConnect9600:
+      return 9600;
+    case ResultConnect19200:
+      return 19200;
+    case ResultPending:
+      return port_speed;
+    default:
+      return 0;
   }
 }
 

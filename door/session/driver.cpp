@@ -72,7 +72,8 @@ void ShowWelcomeFile(Door& door) {
   const std::string base = Trimmed(door.cfg.WelcomeFile);
   std::filesystem::path file =
       ResolvePath(base + (door.drop.AnsiFlag != 0 ? ".ANS" : ".ASC"), door.work_dir);
-  if (door.drop.AnsiFlag != 0 && !FileExists(file)) file = ResolvePath(base + ".ASC", door.work_dir);
+  if (door.drop.AnsiFlag != 0 && !FileExists(file))
+    file = ResolvePath(base + ".ASC", door.work_dir);
   if (!FileExists(file)) return;
   // A lost carrier during the file is found by the next prompt.
   ShowTextFile(door, file);

@@ -94,9 +94,10 @@ void VerifyCaller(Door& door) {
   BlankLines(door, 2);
   // The log-on password is the caller's lasting secret: it is echoed masked.
   const std::string logon = Upper(door.exit_info.LogonPassword());
-  AskPassword(door, "  Enter your BBS log-on password: ", 14, 14, 15, 45, true,
-              "  !!! User failed to enter correct BBS password (3 trys). !!!",
-              [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
+  AskPassword(
+      door, "  Enter your BBS log-on password: ", 14, 14, 15, 45, true,
+      "  !!! User failed to enter correct BBS password (3 trys). !!!",
+      [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
 
   BlankLines(door, 2);
   SendLine(door, 12, 0, "  Session successful! Welcome to " + cfg.BbsName + "!");

@@ -32,10 +32,16 @@ TEST(TerminalTest, RunsForShortScreensAndPlainTerminalsOnly) {
     std::vector<std::string> events;
   };
   const std::vector<Case> cases = {
-      {"trouble on a short screen", 22, 1, "N",
+      {"trouble on a short screen",
+       22,
+       1,
+       "N",
        {kConnect, "  Prompting/testing user for relocation/screen length compatibility.",
         "  User indicated trouble with ANSI relocation. Terminating."}},
-      {"plain terminal, ENTER goes on", 24, 0, "\r",
+      {"plain terminal, ENTER goes on",
+       24,
+       0,
+       "\r",
        {kConnect, "  Prompting/testing user for relocation/screen length compatibility.",
         "  User opted to continue following ANSI compatibility testing."}},
       {"long ANSI screen: no test", 24, 1, "", {kConnect}},
@@ -57,7 +63,8 @@ TEST(TerminalTest, RunsForShortScreensAndPlainTerminalsOnly) {
     if (c.answer == "N") {
       // The relocation landed in the top left corner of the caller's screen.
       EXPECT_EQ(road.caller().Row(1), "CALL-SENTINEL <------- Relocation testing, row 1, col 1.");
-      EXPECT_TRUE(road.caller().Shows("ANSI relocation/screen lengths. He will validate you with an alternate"));
+      EXPECT_TRUE(road.caller().Shows(
+          "ANSI relocation/screen lengths. He will validate you with an alternate"));
       EXPECT_EQ(road.TimesSeen("Do you want to continue?"), 0);
     }
     EXPECT_EQ(HasColourCodes(road.caller().Received()), c.graphics != 0);
@@ -91,7 +98,8 @@ TEST(Duplicates, EachPolicyOnANumberSharedWithAnotherUser) {
        {kConnect, kAreaCode, match,
         "  User policy #1 (comment from those already verified) displayed."},
        false},
-      {"2", {kConnect, kAreaCode, match, "  User policy #2 (one caller per household) displayed."},
+      {"2",
+       {kConnect, kAreaCode, match, "  User policy #2 (one caller per household) displayed."},
        false},
   };
   for (const Case& c : cases) {
@@ -170,8 +178,7 @@ TEST(CostRules, LongDistanceAndTollCallsRefusedOrAccepted) {
        "  User has requested to make a toll call out of toll hours.",
        "  Toll calls are made only from 23:00 to 6:00 daily.", ""},
       {"long distance in hours", "816-555-1234", 1, "1",
-       "  User has requested to make a long distance call during LD hours.", "",
-       "T1-816-555-1234"},
+       "  User has requested to make a long distance call during LD hours.", "", "T1-816-555-1234"},
       {"toll call in hours", "314-555-1234", 23.5, "1",
        "  User has requested to make a toll call during toll hours.", "", "T1-555-1234"},
   };

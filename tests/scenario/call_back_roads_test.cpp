@@ -37,9 +37,10 @@ TEST_F(Road, CollisionsAreNotCountedAsAttempts) {
   SnapshotAtDial(4, at_last_dial);
   RunSession();
 
-  EXPECT_THAT(Events(), ElementsAre(kConnect, kAreaCode, kOpted, kCalling, kCalling,
-                                    "  NO DIALTONE. A call collision has occurred. Attempt not counted.",
-                                    kCalling, kCalling, kValidated, kUpdated));
+  EXPECT_THAT(Events(),
+              ElementsAre(kConnect, kAreaCode, kOpted, kCalling, kCalling,
+                          "  NO DIALTONE. A call collision has occurred. Attempt not counted.",
+                          kCalling, kCalling, kValidated, kUpdated));
   EXPECT_EQ(Count(at_last_dial, "Call attempt number 1 of 3 maximum tries."), 3);
   EXPECT_EQ(Count(at_last_dial, "Call attempt number 2 of 3 maximum tries."), 1);
   EXPECT_EQ(Count(at_last_dial, "An Inbound collision has occured."), 1);
@@ -135,7 +136,10 @@ TEST(CallBackSpeed, PortFollowsTheNewConnectionOnlyWhenUnlocked) {
   const std::vector<std::string> changed = {"  Old baud rate was 2400 baud.",
                                             "  New baud rate is 1200 baud."};
   const std::vector<Case> cases = {
-      {"unlocked, slower call-back", false, DialOutcome::Connect("CONNECT 1200"), changed,
+      {"unlocked, slower call-back",
+       false,
+       DialOutcome::Connect("CONNECT 1200"),
+       changed,
        {2400, 1200}},
       {"unlocked, same speed", false, DialOutcome::Connect("CONNECT 2400"), {}, {2400}},
       {"locked, same speed as the caller", true, DialOutcome::Connect("CONNECT 2400"), {}, {0}},

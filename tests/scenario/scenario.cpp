@@ -31,8 +31,7 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 }  // namespace
 
-std::string UserRecord(const std::string& name, const std::string& data,
-                       const std::string& voice) {
+std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice) {
   std::string rec(158, '\0');
   PatchText(rec, 0, name, 35);
   PatchText(rec, 78, data, 12);
@@ -51,8 +50,7 @@ Settings RoadSettings() {
   return s;
 }
 
-void PatchText(std::string& bytes, std::size_t offset, const std::string& text,
-               std::size_t width) {
+void PatchText(std::string& bytes, std::size_t offset, const std::string& text, std::size_t width) {
   bytes[offset] = static_cast<char>(text.size());
   for (std::size_t i = 0; i < width; ++i) bytes[offset + 1 + i] = i < text.size() ? text[i] : ' ';
 }
@@ -62,8 +60,8 @@ void PatchU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
-RoadRig::World::World(Date date, double time) : sim(date, time), modem(sim.clock, sim.serial),
-                                             caller(sim.clock) {
+RoadRig::World::World(Date date, double time)
+    : sim(date, time), modem(sim.clock, sim.serial), caller(sim.clock) {
   // No road takes more than a few simulated hours; a loop that never ends fails instead.
   sim.clock.SetRunawayLimit(6 * 3600.0);
 }
@@ -94,9 +92,7 @@ void RoadRig::HangUpWhen(std::string shown) { steps_.push_back(Step{std::move(sh
 
 void RoadRig::Local(std::string shown, int key) { local_steps_.push_back({std::move(shown), key}); }
 
-void RoadRig::Whenever(std::function<bool()> action) {
-  tick_actions_.push_back(std::move(action));
-}
+void RoadRig::Whenever(std::function<bool()> action) { tick_actions_.push_back(std::move(action)); }
 
 void RoadRig::SnapshotAtDial(std::size_t n, std::string& screen) {
   Whenever([this, n, &screen] {
@@ -143,8 +139,8 @@ void RoadRig::LayOut() {
   folder.Write("CS.CFG", CfgBytes(settings));
   folder.Write("DORINFO1.DEF", "The Test Board\r\nSam\r\nSysop\r\nCOM2\r\n" + c.baud +
                                    " BAUD,N,8,1\r\n 0\r\n" + c.name_first + "\r\n" + c.name_last +
-                                   "\r\nSpringfield, MO\r\n" + std::to_string(c.graphics) +
-                                   "\r\n" + c.security + "\r\n45\r\n");
+                                   "\r\nSpringfield, MO\r\n" + std::to_string(c.graphics) + "\r\n" +
+                                   c.security + "\r\n45\r\n");
   // A long form of the file, as RA writes it: the door must keep every byte past its record.
   std::string exit_info = ExitInfoBytes(1493);
   PatchText(exit_info, ExitInfoRecord::kLogonPassword, c.password, 15);

@@ -25,19 +25,18 @@ namespace cs::testing {
 // The caller as the BBS hands him to the door.
 struct CallerRecord {
   std::string name_first = "JOHN", name_last = "CALLER";
-  std::string data = "555-1234";       // as stored in EXITINFO.BBS
+  std::string data = "555-1234";  // as stored in EXITINFO.BBS
   std::string voice = "314-555-9876";
-  std::string password = "SECRET";     // BBS log-on password
-  std::string security = "10";         // drop-file level
-  std::string baud = "2400";           // drop-file speed; "0" is a caller at the console
-  int graphics = 1;                    // drop-file ANSI flag
+  std::string password = "SECRET";  // BBS log-on password
+  std::string security = "10";      // drop-file level
+  std::string baud = "2400";        // drop-file speed; "0" is a caller at the console
+  int graphics = 1;                 // drop-file ANSI flag
   int screen_length = 24;
   std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
 };
 
 // One 158-byte USERS.BBS record with a name and two phone numbers.
-std::string UserRecord(const std::string& name, const std::string& data,
-                       const std::string& voice);
+std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice);
 
 // The settings every road starts from: the editor's defaults with the BBS files in the folder.
 Settings RoadSettings();
@@ -58,7 +57,7 @@ class RoadRig {
   CallerRecord caller_record;
   Date date{1990, 12, 10};  // a Monday
   double time_of_day = 12 * 3600.0;
-  std::string users_bbs;    // empty: only the caller's own record
+  std::string users_bbs;  // empty: only the caller's own record
 
   // What the caller types when his screen has shown `shown` (after the previous step). In
   // `typed`, "{pw}" stands for the session password the door showed him.

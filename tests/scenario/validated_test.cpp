@@ -26,13 +26,12 @@ TEST_F(Road, LocalCallerWithSevenDigitNumberIsCalledBackAndValidated) {
   ASSERT_GE(log.size(), 7u);
   EXPECT_EQ(log[0], "Call Sentinel LOG CREATED AT 12:00:00 on 12-10-1990.");
   EXPECT_EQ(log[3], "12:00:00 12-10-1990 CS SESSION START, JOHN CALLER online.");
-  EXPECT_THAT(Events(), ElementsAre("  Connect speed from BBS - 2400 baud.",
-                                    "  Welcome file sent.",
-                                    "  User added areacode. New DATA phone number is 314-555-1234",
-                                    "  User opted to disconnect and begin verification at 555-1234.",
-                                    "  Calling 555-1234",
-                                    "  Successful session. User has been validated.",
-                                    "  User's record has been updated to reflect validation."));
+  EXPECT_THAT(Events(),
+              ElementsAre("  Connect speed from BBS - 2400 baud.", "  Welcome file sent.",
+                          "  User added areacode. New DATA phone number is 314-555-1234",
+                          "  User opted to disconnect and begin verification at 555-1234.",
+                          "  Calling 555-1234", "  Successful session. User has been validated.",
+                          "  User's record has been updated to reflect validation."));
   EXPECT_THAT(log[log.size() - 3], HasSubstr(" 12-10-1990 CS SESSION ENDS."));
   EXPECT_EQ(log[log.size() - 2], " ");
   EXPECT_EQ(log.back(), " ");
@@ -61,14 +60,14 @@ TEST_F(Road, LongDistanceCallerIsValidatedAndHungUpOn) {
   AnswerPasswords();
   RunSession();
 
-  EXPECT_THAT(Events(),
-              ElementsAre("  Connect speed from BBS - 2400 baud.",
-                          "  User has requested to make a long distance call during LD hours.",
-                          "  User opted to disconnect and begin verification at 1-816-555-1234.",
-                          "  Calling 1-816-555-1234",
-                          "  Successful session. User has been validated.",
-                          "  User's record has been updated to reflect validation.",
-                          StartsWith("  CARRIER LOST! Abnormal exit at 23:")));
+  EXPECT_THAT(
+      Events(),
+      ElementsAre("  Connect speed from BBS - 2400 baud.",
+                  "  User has requested to make a long distance call during LD hours.",
+                  "  User opted to disconnect and begin verification at 1-816-555-1234.",
+                  "  Calling 1-816-555-1234", "  Successful session. User has been validated.",
+                  "  User's record has been updated to reflect validation.",
+                  StartsWith("  CARRIER LOST! Abnormal exit at 23:")));
   std::string expected = original_exit_info;
   PatchU16(expected, ExitInfoRecord::kSecurityLevel, 20);
   EXPECT_EQ(ExitInfoFile(), expected);
@@ -98,9 +97,10 @@ TEST_F(Road, LocalSessionEndsAtTheLocalStop) {
   Local("(Press any key)", 'x');
   RunSession();
 
-  EXPECT_THAT(Events(), ElementsAre("  Connect speed from BBS - 0 baud.",
-                                    "  User added areacode. New DATA phone number is 314-555-1234",
-                                    "  User opted to disconnect and begin verification at 555-9876."));
+  EXPECT_THAT(Events(),
+              ElementsAre("  Connect speed from BBS - 0 baud.",
+                          "  User added areacode. New DATA phone number is 314-555-1234",
+                          "  User opted to disconnect and begin verification at 555-9876."));
   EXPECT_EQ(ExitInfoFile(), original_exit_info);
   EXPECT_TRUE(world().sim.serial.Opens().empty());
   EXPECT_TRUE(modem().Commands().empty());
@@ -112,8 +112,8 @@ TEST_F(Road, AlreadyValidatedCallerIsReturnedUnlessHeIsTheSysop) {
     std::string security;
     bool returned;
   };
-  for (const Case& c : {Case{"20", true}, Case{"500", true}, Case{"19", false},
-                        Case{"1000", false}}) {
+  for (const Case& c :
+       {Case{"20", true}, Case{"500", true}, Case{"19", false}, Case{"1000", false}}) {
     SCOPED_TRACE(c.security);
     RoadRig road;
     road.caller_record.security = c.security;

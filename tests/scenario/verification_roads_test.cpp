@@ -33,20 +33,31 @@ TEST(Verification, PasswordsWithThreeTriesEach) {
   };
   const std::vector<Case> cases = {
       {"session password wrong three times",
-       {{kSession, "{pw}\bX\r"}, {kWrong, "\r"}, {kSession, "{pw}\b\r"}, {kWrong, "\r"},
+       {{kSession, "{pw}\bX\r"},
+        {kWrong, "\r"},
+        {kSession, "{pw}\b\r"},
+        {kWrong, "\r"},
         {kSession, "nonsense\r"}},
        {"  !!! User failed to enter correct session password (3 trys). !!!"},
        2,
        false},
       {"BBS password wrong three times",
-       {{kSession, "{pw}\r"}, {kBbs, " secret\r"}, {kWrong, "\r"}, {kBbs, "secre\r"}, {kWrong, "\r"},
+       {{kSession, "{pw}\r"},
+        {kBbs, " secret\r"},
+        {kWrong, "\r"},
+        {kBbs, "secre\r"},
+        {kWrong, "\r"},
         {kBbs, "secrets\r"}},
        {"  !!! User failed to enter correct BBS password (3 trys). !!!"},
        2,
        false},
       {"one slip in each, then right",
-       {{kSession, "{pw}\bX\r"}, {kWrong, "\r"}, {kSession, "{pw}\r"}, {kBbs, "secrat\r"},
-        {kWrong, "\r"}, {kBbs, "SeCrEt\r"}},
+       {{kSession, "{pw}\bX\r"},
+        {kWrong, "\r"},
+        {kSession, "{pw}\r"},
+        {kBbs, "secrat\r"},
+        {kWrong, "\r"},
+        {kBbs, "SeCrEt\r"}},
        {"  Successful session. User has been validated.",
         "  User's record has been updated to reflect validation."},
        2,
@@ -133,15 +144,23 @@ TEST(RecordUpdate, LevelAndFlags) {
   struct Case {
     const char* name;
     std::string security, alter_flags, pairs;
-    std::uint16_t level;                 // SecurityLevel written back
-    std::array<std::uint8_t, 4> flags;   // from 00 81 FF 10
+    std::uint16_t level;                // SecurityLevel written back
+    std::array<std::uint8_t, 4> flags;  // from 00 81 FF 10
   };
   const std::vector<Case> cases = {
       {"new user raised, two flags toggled", "10", "1", "1125", 20, {0x01, 0x91, 0xFF, 0x10}},
       {"a flag named twice toggles back", "10", "1", "1111", 20, {0x00, 0x81, 0xFF, 0x10}},
-      {"pairs out of range skipped, odd digit ignored", "10", "1", "1x5957483", 20,
+      {"pairs out of range skipped, odd digit ignored",
+       "10",
+       "1",
+       "1x5957483",
+       20,
        {0x00, 0x81, 0xFF, 0x90}},
-      {"sysop above the new-user level, flags off", "1000", "0", "1125", 10,
+      {"sysop above the new-user level, flags off",
+       "1000",
+       "0",
+       "1125",
+       10,
        {0x00, 0x81, 0xFF, 0x10}},
   };
   for (const Case& c : cases) {
@@ -158,7 +177,8 @@ TEST(RecordUpdate, LevelAndFlags) {
     std::string expected = road.original_exit_info;
     PatchText(expected, ExitInfoRecord::kDataPhone, "314-555-1234", 12);
     PatchU16(expected, ExitInfoRecord::kSecurityLevel, c.level);
-    for (int i = 0; i < 4; ++i) expected[ExitInfoRecord::kFlags + i] = static_cast<char>(c.flags[i]);
+    for (int i = 0; i < 4; ++i)
+      expected[ExitInfoRecord::kFlags + i] = static_cast<char>(c.flags[i]);
     EXPECT_EQ(road.ExitInfoFile(), expected);
   }
 }
