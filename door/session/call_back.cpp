@@ -68,11 +68,15 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
   s.Handshake = door.cfg.XonXoff != 0 ? 3 : 2;
   s.PortSpeed = speed;
   s.ConnectSpeed = speed;
+  // Opening the open port again sets it up at the new speed; the call stays on line.
   SerialPort& port = door.machine.serial;
-  // Closing leaves DTR up, so the new call stays on line while the port is set up again.
-  port.Close();
-  port.Open(
-      PortSettings{door.drop.ComPort, door.drop.DataBits, door.drop.Parity, speed, s.Handshake});
+  if (!port.Open(PortSettings{door.drop.ComPort, door.drop.DataBits, door.drop.Parity, speed,
+                              s.Handshake})) {
+    // Without a port the caller could neither be asked nor heard: say why and stop.
+    ShowAndLog(door, "  !!! Unable to set up COM" + std::to_string(door.drop.ComPort) + " at" +
+                         NumberText(speed) + " baud: " + port.LastError() + " !!!");
+    EndSession(door);
+  }
   port.SetCarrierWatch(1);
   s.PortOpened = true;
 }

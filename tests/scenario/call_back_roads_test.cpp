@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/bbsfiles/exit_info.h"
 #include "platform/keyboard.h"
 #include "tests/scenario/scenario.h"
@@ -81,6 +83,42 @@ TEST(FailureLimit, CountedFailuresEndTheSession) {
     EXPECT_EQ(road.modem().Dials().size(), c.dials);
     EXPECT_EQ(Count(at_last_dial, c.attempt_line), 1);
     EXPECT_EQ(road.ExitInfoFile(), road.original_exit_info);
+  }
+}
+
+// How the modem is set up and what it dials: speaker, tone or pulse, the PBX prefix with its
+// pauses. Only dialable characters reach the dial command.
+TEST(DialCommand, InitialisationAndDialString) {
+  struct Case {
+    const char* name;
+    std::string speaker, method, pbx, pbx_code;
+    std::string init, dialled;
+  };
+  const std::vector<Case> cases = {
+      {"speaker on, tone", "1", "2", "0", "9-", "AT&D3&C1Q0V1E0S7=50M1", "T555-1234"},
+      {"speaker as set, pulse", "0", "1", "0", "9-", "AT&D3&C1Q0V1E0S7=50", "P555-1234"},
+      {"behind a PBX", "0", "2", "1", "9-", "AT&D3&C1Q0V1E0S7=50", "T9-,,,555-1234"},
+      {"PBX code with commands in it", "0", "2", "1", "9;ATZ", "AT&D3&C1Q0V1E0S7=50",
+       "T9,,,555-1234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoadRig road;
+    road.settings[Setting::SpeakerMode] = c.speaker;
+    road.settings[Setting::DialMethod] = c.method;
+    road.settings[Setting::PbxDialing] = c.pbx;
+    road.settings[Setting::PbxCode] = c.pbx_code;
+    road.settings[Setting::AttemptFailures] = "1";
+    road.AnswerBriefing();
+    road.Dials({DialOutcome::Result("BUSY")});
+    road.RunSession();
+
+    ASSERT_FALSE(road.modem().Commands().empty());
+    EXPECT_EQ(road.modem().Commands().front(), c.init);
+    EXPECT_EQ(road.modem().Dials(), std::vector<std::string>{c.dialled});
+    const std::vector<std::string> events = road.Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "  Calling " + c.dialled.substr(1)),
+              events.end());
   }
 }
 
