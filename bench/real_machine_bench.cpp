@@ -6,10 +6,16 @@
 //   bench_real_machine stream [BYTES]    an ANSI file of BYTES (default 1 MB) shown to the
 //                                        caller over loopback RFC 2217, beside a plain socket
 //                                        copy of the same bytes
+//   bench_real_machine door [SECONDS]    the built door itself (headless, in the sample folder,
+//                                        COM1 served by the built simulator): CPU and resident
+//                                        memory while it waits at a prompt and for a dial
 //
-// The far end is the modem simulator's RFC 2217 server on its own thread; the door's own
-// thread is what is measured.
+// In the first two the far end is the modem simulator's RFC 2217 server on its own thread and
+// the door's own thread is what is measured.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -23,6 +29,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
@@ -278,13 +287,143 @@ int Stream(std::size_t size) {
   return 0;
 }
 
+// --- the built door, as a process ---
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& dir,
+            const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    const int null = ::open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setsid();
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitForText(const std::filesystem::path& p, const std::string& text, double seconds) {
+  const double until = MonotonicSeconds() + seconds;
+  while (MonotonicSeconds() < until) {
+    if (ReadText(p).find(text) != std::string::npos) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+// CPU seconds used so far by a process (user and system), and its resident memory in kB.
+double ProcessCpuSeconds(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const auto close_paren = stat.rfind(')');
+  if (close_paren == std::string::npos) return -1;
+  std::istringstream in(stat.substr(close_paren + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::stoul(field);
+    if (i == 15) stime = std::stoul(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long ProcessKb(pid_t pid, const char* field) {
+  std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+void MeasureProcess(const char* what, pid_t pid, int seconds) {
+  const double cpu0 = ProcessCpuSeconds(pid);
+  const double wall0 = MonotonicSeconds();
+  usleep(static_cast<useconds_t>(seconds) * 1000000u);
+  const double cpu = ProcessCpuSeconds(pid) - cpu0;
+  const double wall = MonotonicSeconds() - wall0;
+  std::printf("%-40s %5.1f s, %.2f s CPU: %.3f%% of one core (limit 1%%); %ld kB resident, "
+              "%ld kB at most (limit 16384 kB)\n",
+              what, wall, cpu, 100.0 * cpu / wall, ProcessKb(pid, "VmRSS:"),
+              ProcessKb(pid, "VmHWM:"));
+}
+
+int Door(int seconds) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cs-bench-door";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "bbs");
+  if (std::system((std::string(CS_MAKE_SAMPLE_BINARY) + " " + (dir / "bbs").string() +
+                   " --remote >/dev/null")
+                      .c_str()) != 0)
+    return 1;
+  struct Phase {
+    const char* what;
+    std::vector<std::string> sim_args;
+    const char* waiting_for;  // in the simulator's files once the door waits
+    const char* file;
+  };
+  const int hold = seconds + 30;
+  const Phase phases[] = {
+      // The welcome file is answered; the first question then waits for the caller.
+      {"the door waiting at a prompt",
+       {"--answer", "Press ENTER when you are ready.=>\\r", "--answer-delay", "0.5"},
+       "Do you want to continue? (Y/n)", "caller"},
+      // The whole briefing goes by; the modem then never answers the dial.
+      {"the door waiting for a dial's answer",
+       {"--scenario", "demo", "--dial", "silence"},
+       "dial T555-1234", "events"},
+  };
+  for (const Phase& ph : phases) {
+    std::filesystem::remove(dir / "port");
+    std::filesystem::remove(dir / "events");
+    std::filesystem::remove(dir / "caller");
+    std::vector<std::string> sim = {CS_MODEMSIM_BINARY, "--port", "0", "--port-file",
+                                    (dir / "port").string(), "--log", (dir / "events").string(),
+                                    "--caller-screen", (dir / "caller").string()};
+    sim.insert(sim.end(), ph.sim_args.begin(), ph.sim_args.end());
+    const pid_t sim_pid = Spawn(sim, "", {});
+    if (!WaitForText(dir / "port", "\n", 10)) return 1;
+    const std::string port = ReadText(dir / "port");
+    const pid_t door_pid =
+        Spawn({CS_DOOR_BINARY}, (dir / "bbs").string(),
+              {"CS_HEADLESS=1", "CS_COM1=rfc2217://127.0.0.1:" + port.substr(0, port.find('\n'))});
+    if (WaitForText(dir / ph.file, ph.waiting_for, 120))
+      MeasureProcess(ph.what, door_pid, std::min(seconds, hold));
+    else
+      std::printf("%s: the door never got there\n", ph.what);
+    kill(door_pid, SIGKILL);
+    kill(sim_pid, SIGTERM);
+    waitpid(door_pid, nullptr, 0);
+    waitpid(sim_pid, nullptr, 0);
+    // The sample folder again, as the BBS would leave it for the next caller.
+    std::system((std::string(CS_MAKE_SAMPLE_BINARY) + " " + (dir / "bbs").string() +
+                 " --remote >/dev/null")
+                    .c_str());
+    std::filesystem::remove(dir / "bbs" / "cs.log");
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "idle") return Idle(argc > 2 ? std::atoi(argv[2]) : 60);
+  if (mode == "door") return Door(argc > 2 ? std::atoi(argv[2]) : 60);
   if (mode == "stream")
     return Stream(argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : 1000000);
-  std::fprintf(stderr, "usage: bench_real_machine idle [SECONDS] | stream [BYTES]\n");
+  std::fprintf(stderr,
+               "usage: bench_real_machine idle [SECONDS] | stream [BYTES] | door [SECONDS]\n");
   return 2;
 }

@@ -1,6 +1,6 @@
-// Lays out a sample BBS folder for the demonstration: CS.CFG, DORINFO1.DEF and EXITINFO.BBS
-// for a local caller at the console (a drop file with speed 0 and port COM0, as Remote Access
-// writes it for a local log-on).
+// Lays out a sample BBS folder for the demonstration: CS.CFG, DORINFO1.DEF, EXITINFO.BBS and
+// USERS.BBS for a local caller at the console (a drop file with speed 0 and port COM0, as
+// Remote Access writes it for a local log-on), or with --remote for a caller on COM1 at 2400.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +20,9 @@ bool Write(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: cs_make_sample FOLDER\n");
+  const bool remote = argc == 3 && std::string(argv[2]) == "--remote";
+  if (argc != 2 && !remote) {
+    std::fprintf(stderr, "usage: cs_make_sample FOLDER [--remote]\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -37,9 +38,24 @@ int main(int argc, char** argv) {
   std::string cfg;
   for (const auto& v : s.values) cfg += v + "\r\n";
 
-  const std::string dorinfo =
-      "The Sample Board\r\nSam\r\nSysop\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nCALLER\r\n"
-      "Springfield, MO\r\n1\r\n10\r\n45\r\n";
+  const std::string line = remote ? "COM1\r\n2400 BAUD,N,8,1" : "COM0\r\n0 BAUD,N,8,1";
+  const std::string dorinfo = "The Sample Board\r\nSam\r\nSysop\r\n" + line +
+                              "\r\n 0\r\nJOHN\r\nCALLER\r\nSpringfield, MO\r\n1\r\n10\r\n45\r\n";
+
+  // The user base holds the caller's own record (the screening skips it) and one other user.
+  auto user = [](const std::string& name, const std::string& data, const std::string& voice) {
+    std::string rec(158, '\0');
+    auto put = [&rec](std::size_t at, const std::string& text) {
+      rec[at] = static_cast<char>(text.size());
+      rec.replace(at + 1, text.size(), text);
+    };
+    put(0, name);
+    put(78, data);
+    put(91, voice);
+    return rec;
+  };
+  const std::string users =
+      user("JOHN CALLER", "555-1234", "555-4321") + user("MARY OTHER", "816-555-7777", "");
 
   // Remote Access 2 writes a 1493-byte EXITINFO.BBS; the door keeps all of it.
   cs::ExitInfoRecord rec;
@@ -54,7 +70,10 @@ int main(int argc, char** argv) {
     rec.Image()[cs::ExitInfoRecord::kLogonPassword + 1 + i] = static_cast<std::uint8_t>(pw[i]);
 
   if (!Write(dir / "CS.CFG", cfg) || !Write(dir / "DORINFO1.DEF", dorinfo) ||
-      !Write(dir / "EXITINFO.BBS", rec.Bytes())) {
+      !Write(dir / "EXITINFO.BBS", rec.Bytes()) || !Write(dir / "USERS.BBS", users) ||
+      !Write(dir / "CSWELCUM.ASC",
+             "\r\n  Welcome to The Sample Board, where new callers are verified by a call back.\r\n"
+             "\r\n  Press ENTER when you are ready.\r\n")) {
     std::fprintf(stderr, "cs_make_sample: cannot write into %s\n", dir.c_str());
     return 1;
   }

@@ -42,9 +42,10 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 class DoorBlackBox : public ::testing::Test {
  protected:
-  void LayOut(const std::string& line5 = "2400 BAUD,N,8,1", Settings s = Sample()) {
+  void LayOut(const std::string& line5 = "2400 BAUD,N,8,1", Settings s = Sample(),
+              const std::string& security = "10") {
     bbs.Write("CS.CFG", CfgBytes(s));
-    bbs.Write("DORINFO1.DEF", DorinfoBytes(line5));
+    bbs.Write("DORINFO1.DEF", DorinfoBytes(line5, security));
     bbs.Write("EXITINFO.BBS", ExitInfoBytes());
   }
   static Settings Sample() {
@@ -136,8 +137,9 @@ TEST_F(DoorBlackBox, RunsHeadlessWithoutATerminal) {
 }
 
 TEST_F(DoorBlackBox, ShowsTheSysopScreenInColourWithCodePage437Glyphs) {
-  LayOut();
-  ModemSimProcess sim(work.path(), {"--drop-after", "4"});
+  // A caller who is validated already is sent back at once, with the carrier up.
+  LayOut("2400 BAUD,N,8,1", Sample(), "20");
+  ModemSimProcess sim(work.path(), {"--drop-after", "30"});
   DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
   // The settle notice: a frame of PC box characters in dark grey on light grey, white on red
   // text.
@@ -241,16 +243,116 @@ namespace {
 // A serial device that cannot report its modem lines (a pseudo-terminal stands in for one):
 // the sysop is told at start-up that the door cannot see the carrier there.
 TEST_F(DoorBlackBox, ADeviceWithoutModemLinesIsToldAtStartUp) {
-  LayOut();
+  LayOut("2400 BAUD,N,8,1", Sample(), "20");
   int master = -1, slave = -1;
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   DoorProcess door(bbs.path(), {{kComVar, name}});
   EXPECT_TRUE(door.WaitForScreen("cannot report its modem lines", 20)) << door.Screen().Text();
   EXPECT_EQ(door.WaitExit(30), 0);
-  ExpectSessionLogged(2400);
+  EXPECT_TRUE(EndsWith(Log().at(Log().size() - 3), " CS SESSION ENDS."));
   close(slave);
   close(master);
+}
+
+}  // namespace
+}  // namespace cs::blackbox
+
+namespace cs::blackbox {
+namespace {
+
+// A session in which the caller is on line and the door waits for him at its first question.
+class WaitingDoor : public DoorBlackBox {
+ protected:
+  static constexpr const char* kQuestion = "Do you want to continue? (Y/n)";
+};
+
+TEST_F(WaitingDoor, ACarrierDroppedByTheFarEndEndsTheSessionInOrder) {
+  LayOut();
+  ModemSimProcess sim(work.path(), {"--hangup-when", kQuestion});
+  DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
+  EXPECT_EQ(door.WaitExit(30), 0) << door.Screen().Text();
+  EXPECT_TRUE(door.Seen("Carrier has been lost! Going down.")) << door.Screen().Text();
+  EXPECT_FALSE(door.Seen("Allowing port to settle"));
+  ExpectSessionLogged(2400);
+  const auto log = Log();
+  EXPECT_EQ(log[log.size() - 4].rfind("  CARRIER LOST! Abnormal exit at ", 0), 0u)
+      << bbs.Read("cs.log");
+  EXPECT_TRUE(sim.HasEvent("caller hangs up"));
+  EXPECT_TRUE(sim.HasEvent("carrier off"));
+  EXPECT_FALSE(sim.HasEvent("dtr off"));
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS"), ExitInfoBytes());
+}
+
+// The sysop's Alt-X, typed on the terminal as ESC x, and his answer on the local screen.
+TEST_F(WaitingDoor, TheSysopSendsTheCallerBackWithAltX) {
+  LayOut();
+  ModemSimProcess sim(work.path(), {"--drop-after", "60"});
+  DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
+  ASSERT_TRUE(door.WaitForScreen(kQuestion, 20)) << door.Screen().Text();
+  door.Type("\x1bx");
+  ASSERT_TRUE(door.WaitForScreen("Return user to BBS? (N/y):", 5)) << door.Screen().Text();
+  door.Type("y");
+  EXPECT_EQ(door.WaitExit(20), 0);
+  const auto log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "  Operator terminated session from console."),
+            log.end())
+      << bbs.Read("cs.log");
+  EXPECT_TRUE(door.Seen("Allowing port to settle"));
+  // The caller saw nothing of the sysop's question.
+  EXPECT_EQ(sim.CallerScreen().find("Return user"), std::string::npos);
+  EXPECT_FALSE(sim.HasEvent("dtr off"));
+}
+
+// The sysop's window shrinks below 80 x 25 in the middle of a session and grows again: he is
+// told, the session goes on, and the whole screen comes back.
+TEST_F(WaitingDoor, ATerminalResizedMidSessionIsToldAndRedrawn) {
+  LayOut();
+  ModemSimProcess sim(work.path(), {"--drop-after", "60"});
+  DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
+  ASSERT_TRUE(door.WaitForScreen(kQuestion, 20)) << door.Screen().Text();
+  door.Resize(20, 60);
+  EXPECT_TRUE(door.WaitForScreen("The terminal is 60 x 20.", 5)) << door.Screen().Text();
+  EXPECT_TRUE(door.Screen().Shows("This screen needs 80 x 25."));
+  door.Resize(25, 80);
+  EXPECT_TRUE(door.WaitForScreen(kQuestion, 5)) << door.Screen().Text();
+  EXPECT_FALSE(door.Screen().Shows("This screen needs"));
+  // Still waiting for the caller: the sysop ends it.
+  door.Type("\x1bx");
+  ASSERT_TRUE(door.WaitForScreen("Return user to BBS? (N/y):", 5)) << door.Screen().Text();
+  door.Type("y");
+  EXPECT_EQ(door.WaitExit(20), 0);
+  ExpectSessionLogged(2400);
+}
+
+// The whole road for real: the sample folder's caller is briefed, hung up on, called back
+// over the simulated modem and validated; the BBS gets him back on line.
+TEST_F(DoorBlackBox, TheSampleCallerIsCalledBackAndValidated) {
+  const int made = std::system(
+      (std::string(CS_MAKE_SAMPLE_BINARY) + " " + bbs.path().string() + " --remote >/dev/null")
+          .c_str());
+  ASSERT_EQ(made, 0);
+  ModemSimProcess sim(work.path(), {"--scenario", "demo"});
+  DoorProcess door(bbs.path(), {{"CS_COM1", sim.Url()}});
+  EXPECT_EQ(door.WaitExit(120), 0) << door.Screen().Text() << "\n---\n" << sim.CallerScreen();
+  const auto log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "  Successful session. User has been validated."),
+            log.end())
+      << bbs.Read("cs.log");
+  EXPECT_TRUE(EndsWith(log.at(log.size() - 3), " CS SESSION ENDS."));
+  const auto events = sim.Events();
+  const auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e); };
+  // Hung up by DTR, dialed, connected again, and left on line at the end.
+  EXPECT_LT(at("dtr off"), at("dial T555-1234"));
+  EXPECT_LT(at("dial T555-1234"), events.end());
+  const auto last_carrier = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) {
+    return e.rfind("carrier ", 0) == 0;
+  });
+  ASSERT_NE(last_carrier, events.rend());
+  EXPECT_EQ(*last_carrier, "carrier on");
+  EXPECT_NE(sim.CallerScreen().find("Returning to The Sample Board"), std::string::npos)
+      << sim.CallerScreen();
+  EXPECT_TRUE(door.Seen("Allowing port to settle"));
 }
 
 }  // namespace

@@ -199,3 +199,34 @@ TEST(ScenarioArgs, FaultsAndTimesLandWhereTheServerReadsThem) {
 
 }  // namespace
 }  // namespace cs::modemsim
+
+namespace cs::modemsim {
+namespace {
+
+TEST(ScenarioArgs, TheDemoCallerTakesOtherDialOutcomesWhereverGiven) {
+  for (const auto& args : {std::vector<std::string>{"--dial", "BUSY@2", "--scenario", "demo"},
+                           std::vector<std::string>{"--scenario", "demo", "--dial", "BUSY@2"}}) {
+    Scenario sc;
+    std::string error;
+    ASSERT_TRUE(ParseScenarioArgs(args, &sc, &error)) << error;
+    ASSERT_EQ(sc.modem.dials.size(), 1u);
+    EXPECT_EQ(sc.modem.dials[0].result, "BUSY");
+    EXPECT_FALSE(sc.modem.dials[0].connects);
+    ASSERT_FALSE(sc.modem.steps.empty());
+    EXPECT_EQ(sc.modem.steps.back().typed, "secret\r");
+  }
+}
+
+TEST(ScenarioArgs, ScriptTextsTakeEscapes) {
+  Scenario sc;
+  std::string error;
+  ASSERT_TRUE(ParseScenarioArgs({"--answer", "ready?=>y\\r\\x1b\\\\"}, &sc, &error)) << error;
+  ASSERT_EQ(sc.modem.steps.size(), 1u);
+  EXPECT_EQ(sc.modem.steps[0].shown, "ready?");
+  EXPECT_EQ(sc.modem.steps[0].typed, "y\r\x1b\\");
+  EXPECT_FALSE(ParseScenarioArgs({"--answer", "no arrow"}, &sc, &error));
+  EXPECT_FALSE(ParseScenarioArgs({"--dial", "CONNECT 2400@soon"}, &sc, &error));
+}
+
+}  // namespace
+}  // namespace cs::modemsim

@@ -1,5 +1,6 @@
 #include "tools/modemsim/modem_line.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,13 +27,45 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
   };
   caller_.SetTypingInterval(scenario_.typing_interval);
   for (const auto& d : scenario_.dials) modem_.ScriptDial(d);
-  for (const auto& s : scenario_.steps) {
-    if (s.hang_up)
-      caller_.HangUpWhen(s.shown, scenario_.answer_delay);
-    else
-      caller_.When(s.shown, s.typed, scenario_.answer_delay);
-  }
+  PushSteps();
   if (!scenario_.connect.empty()) modem_.BeginOnline(scenario_.connect);
+}
+
+void ModemLine::PushSteps() {
+  static const std::string kPassword = "{pw}";
+  for (; steps_pushed_ < scenario_.steps.size(); ++steps_pushed_) {
+    CallerStep step = scenario_.steps[steps_pushed_];
+    if (const auto at = step.typed.find(kPassword); at != std::string::npos) {
+      if (session_password_.empty()) return;
+      step.typed.replace(at, kPassword.size(), session_password_);
+    }
+    if (step.hang_up)
+      caller_.HangUpWhen(step.shown, scenario_.answer_delay);
+    else
+      caller_.When(step.shown, step.typed, scenario_.answer_delay);
+  }
+}
+
+// The caller reads the session password off his screen: the eight characters after the text
+// that announces it (colour changes between them do not count).
+void ModemLine::LookForSessionPassword() {
+  if (!session_password_.empty() || steps_pushed_ >= scenario_.steps.size()) return;
+  std::string seen;
+  const std::string& raw = caller_.Received();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+      i += 2;
+      while (i < raw.size() && !std::isalpha(static_cast<unsigned char>(raw[i]))) ++i;
+      continue;
+    }
+    seen += raw[i];
+  }
+  static const std::string kIntro = "Your SESSION password is  ";
+  const auto at = seen.rfind(kIntro);
+  if (at == std::string::npos || seen.size() < at + kIntro.size() + 8) return;
+  session_password_ = seen.substr(at + kIntro.size(), 8);
+  log_.Line("caller noted the session password");
+  PushSteps();
 }
 
 ModemLine::~ModemLine() {
@@ -72,6 +105,7 @@ std::uint8_t ModemLine::ModemLines() {
 
 // What the modem was told and what the caller did, for the event log.
 void ModemLine::Report() {
+  LookForSessionPassword();
   const auto& commands = modem_.Commands();
   for (; commands_logged_ < commands.size(); ++commands_logged_)
     log_.Line("modem " + commands[commands_logged_]);

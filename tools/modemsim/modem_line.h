@@ -14,6 +14,7 @@
 namespace cs::modemsim {
 
 // One step of the caller's script: when the screen shows `shown`, type `typed` (or hang up).
+// In `typed`, "{pw}" stands for the session password the door showed the caller.
 struct CallerStep {
   std::string shown;
   std::string typed;
@@ -50,6 +51,10 @@ class ModemLine : public SimLine {
  private:
   void Report();
   void WriteCallerScreen();
+  // Hands the script to the caller, up to a step that needs the session password before the
+  // door has shown it.
+  void PushSteps();
+  void LookForSessionPassword();
 
   ModemScenario scenario_;
   EventLog& log_;
@@ -62,6 +67,8 @@ class ModemLine : public SimLine {
   std::size_t dials_logged_ = 0;
   std::string screen_written_;
   bool caller_hung_up_ = false;
+  std::size_t steps_pushed_ = 0;
+  std::string session_password_;
 };
 
 }  // namespace cs::modemsim

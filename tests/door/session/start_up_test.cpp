@@ -346,6 +346,7 @@ TEST(WeekendRelease, DaysAndSettingsTable) {
   }
 }
 
+// A local caller who never answers is let go when the introduction's prompt runs out.
 TEST(RunDoor, ALocalSessionRunsStartUpAndEnds) {
   DoorRig rig({1990, 12, 15});
   rig.LayOut(DoorRig::SampleSettings(), DorinfoBytes("0 BAUD,N,8,1"));
@@ -356,7 +357,7 @@ TEST(RunDoor, ALocalSessionRunsStartUpAndEnds) {
             "  Connect speed from BBS - 0 baud.\r\n"
             "  Long distance hours overridden - it's Saturday!\r\n"
             "  Toll hours have been overridden - it's Saturday!\r\n"
-            "12:00:00 12-15-1990 CS SESSION ENDS.\r\n \r\n \r\n");
+            "12:02:59 12-15-1990 CS SESSION ENDS.\r\n \r\n \r\n");
   EXPECT_NE(rig.sim.screen.Text().find("Call-Sentinel 1.2"), std::string::npos);
 }
 

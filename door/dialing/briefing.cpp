@@ -1,0 +1,322 @@
+#include "door/dialing/briefing.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "door/bbsfiles/phone_screening.h"
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/dialing/dial_decision.h"
+#include "door/dialing/hours.h"
+#include "door/dialing/phone_number.h"
+#include "door/session/end_session.h"
+#include "door/session/working_settings.h"
+
+namespace cs {
+
+namespace {
+
+constexpr char kEnter = '\r';
+
+void Lines(Door& door, int fg, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) SendLine(door, fg, 0, line);
+}
+
+// Asks for one of `keys` with the inactivity limit given (or the one in force when 0); a
+// time-out or a lost carrier ends the session. Returns the key taken.
+char AskKey(Door& door, int fg, const std::string& prompt, const std::string& keys, int limit,
+            bool erase) {
+  if (limit > 0) door.InactivityLimit = limit;
+  std::string answer = keys;
+  bool timed_out = false;
+  PromptKey(door, fg, 0, prompt, answer, door.InactivityLimit, erase, timed_out);
+  if (timed_out) EndSession(door);
+  return answer.empty() ? kEnter : answer[0];
+}
+
+bool IsNo(char key) { return key == 'N' || key == 'n'; }
+
+// The long-distance policy; true when the caller is only to press ENTER to go on.
+bool ShowLongDistancePolicy(Door& door) {
+  const WorkingSettings& cfg = door.cfg;
+  if (cfg.DialControlUsage < 2) {
+    if (cfg.LongDistance != 0) {
+      SendText(door, 12, 0, "  This system ");
+      SendText(door, 15, 4, " DOES ");
+      SendLine(door, 12, 0, " make long distance calls.");
+      if (InDialWindow(CurrentHour(door), cfg.LdStartHour, cfg.LdEndHour)) {
+        SendLine(door, 12, 0, "  Long distance dialing hours are in effect at this time.");
+      } else {
+        SendText(door, 12, 0, "  Long distance dialing hours are ");
+        SendText(door, 15, 4, " NOT ");
+        SendLine(door, 12, 0, " in effect at this time.");
+        SendLine(door, 12, 0, LongDistanceHoursLine(cfg.LdStartHour, cfg.LdEndHour));
+      }
+    } else {
+      SendText(door, 12, 0, "  This system does ");
+      SendText(door, 15, 4, " NOT ");
+      SendLine(door, 12, 0, " make long distance calls");
+    }
+    return false;
+  }
+  if (cfg.DialControlUsage == 2 && cfg.LongDistance != 0) {
+    SendLine(door, 12, 0, "  This system MAY make a long distance call if your number qualifies.");
+    SendLine(door, 13, 0, "  Please proceed to determine if you qualify.");
+    return true;
+  }
+  return false;
+}
+
+void ShowTollPolicy(Door& door) {
+  if (door.cfg.DialControlUsage >= 2) return;
+  if (door.cfg.TollCalling != 0) {
+    SendText(door, 12, 0, "  This system ");
+    SendText(door, 15, 4, " DOES ");
+    SendLine(door, 12, 0, " make certain toll calls.");
+  } else {
+    SendText(door, 12, 0, "  This system does ");
+    SendText(door, 15, 4, " NOT ");
+    SendLine(door, 12, 0, " make toll calls.");
+  }
+}
+
+[[noreturn]] void TerminatedByCaller(Door& door) {
+  const WorkingSettings& cfg = door.cfg;
+  BlankLines(door, 1);
+  SendLine(door, 31, 0, "  CALL BACK VERIFICATION TERMINATED BY USER.");
+  BlankLines(door, 2);
+  SendLine(door, 14, 0, "  Please leave a comment to the SysOp explaining your situation.");
+  BlankLines(door, 1);
+  Lines(door, 11,
+        {"  He realises that, for a variety of reasons, you may not be able to",
+         "  take a call back right now. Please leave a number where you can be",
+         "  reached and a time when it would be convenient to call you by",
+         "  telephone. We regret any inconvienance that this may cause."});
+  BlankLines(door, 1);
+  SendLine(door, 12, 0, "  The name of " + cfg.BbsName + "'s SysOp is " + cfg.SysopName + ".");
+  BlankLines(door, 2);
+  std::string keys(1, kEnter);
+  bool timed_out = false;
+  door.InactivityLimit = 60;
+  PromptKey(door, 15, 0, "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", keys,
+            door.InactivityLimit, true, timed_out);
+  EndSession(door);
+}
+
+// One step of the ATA simulation: what is happening below, then what the caller would see.
+void SimulationStep(Door& door, int row, int fg, const char* explanation, int screen_row,
+                    const std::string& shows) {
+  GotoRowCol(door, row, 1);
+  SendLine(door, fg, 0, explanation);
+  door.machine.clock.WaitSeconds(2);
+  GotoRowCol(door, screen_row, 1);
+  SendLine(door, 7, 0, shows);
+}
+
+void NextStepPrompt(Door& door, int fg, const std::string& prompt) {
+  GotoRowCol(door, 21, 1);
+  AskKey(door, fg, prompt, std::string(1, kEnter), 120, true);
+}
+
+void RunSimulation(Door& door) {
+  const std::string bar(1, static_cast<char>(205));
+  auto bars = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += bar;
+    return s;
+  };
+  SendLine(door, 15, 0, bars(29) + "[ What you'll see ]" + bars(29));
+  GotoRowCol(door, 11, 1);
+  SendLine(door, 15, 0, bars(28) + "[ What is happening ]" + bars(27));
+  GotoRowCol(door, 21, 1);
+  const char begin =
+      AskKey(door, 15, "Press enter to begin simulation, A to abort (CR,a):", std::string("\rAa"),
+             120, true);
+  if (begin == 'A' || begin == 'a') return;
+
+  const std::string next = "Press enter for the next step.";
+  SimulationStep(door, 12, 11, "1) You've disconnected.", 2, "NO CARRIER");
+  NextStepPrompt(door, 15, next);
+  SimulationStep(door, 13, 12, "2) You type ATA and DO NOT press enter.", 3, "ATA");
+  NextStepPrompt(door, 15, next);
+  SimulationStep(door, 14, 13, "3) You wait until Call-Sentinel calls (1 to 4 minutes, max).", 4,
+                 "RING");
+  door.machine.clock.WaitSeconds(2);
+  GotoRowCol(door, 5, 1);
+  SendLine(door, 7, 0, "RING");
+  NextStepPrompt(door, 15, next);
+  SimulationStep(door, 15, 14,
+                 "4) You press enter, causing the waiting ATA command to be executed.", 6,
+                 "CONNECT" + NumberText(door.drop.BbsBaud));
+  NextStepPrompt(door, 15, next);
+  SimulationStep(door, 16, 11, "5) The validation process (entering passwords) begins.", 7,
+                 "This is Call-Sentinel calling for " + door.drop.UserName + " . . . ..");
+  NextStepPrompt(door, 12, "<WAITING> The simulation is concluded. Press enter to continue.");
+}
+
+}  // namespace
+
+void BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
+                          int dupe_handling, bool& lock_out) {
+  const WorkingSettings& cfg = door.cfg;
+  ClearScreen(door, 14, 0);
+  SendText(door, 14, 0, "Welcome to ");
+  SendLine(door, 15, 0, door.name_version);
+  BlankLines(door, 1);
+  SendText(door, 12, 0, "     Welcome to ");
+  SendText(door, 15, 0, cfg.BbsName + ", ");
+  SendLine(door, 14, 0, door.drop.UserName + "!");
+  BlankLines(door, 1);
+
+  SendText(door, 11, 0, "     Call-Sentinel ");
+  Lines(door, 10,
+        {"is an automated call back verification system. This sounds ",
+         "  pretty complicated, but trust me, it isn't. All this boils down to is that",
+         "  the system calls you back at the number you gave, to make sure that it is",
+         "  really yours. For you this means access to the BBS almost at once, and for",
+         "  the SysOp a lot less work validating new users."});
+  BlankLines(door, 1);
+
+  SendText(door, 11, 0, "     Call-Sentinel ");
+  Lines(door, 14,
+        {"is going to ask you several questions, almost all of which",
+         "  are related to your phone number and how it should be treated. You will",
+         "  also receive instructions on how to make your modem answer the phone. Once"});
+  SendText(door, 14, 0, "  all of the questions have been answered, ");
+  SendText(door, 11, 0, "Call-Sentinel ");
+  SendLine(door, 14, 0, "will disconnect and");
+  Lines(door, 14,
+        {"  then will call you right back. You will be prompted for your password and",
+         "  a session password that you will get before hanging up. So, let's move",
+         "  on to our first question!"});
+  BlankLines(door, 1);
+
+  const bool enter_only = ShowLongDistancePolicy(door);
+  ShowTollPolicy(door);
+  BlankLines(door, 1);
+  const char answer =
+      enter_only ? AskKey(door, 14, "  Press ENTER to continue. (CR)", "\r", 180, true)
+                 : AskKey(door, 14, "  Do you want to continue? (Y/n)", "\rYynN", 180, true);
+  ClearScreen(door, 14, 0);
+  if (IsNo(answer)) TerminatedByCaller(door);
+
+  CompletePhoneNumbers(door, data_number, voice_number);
+  ScreenPhoneNumbers(door, data_number, voice_number, dupe_handling, lock_out);
+}
+
+void BriefingInstructions(Door& door) {
+  SendLine(door, 11, 0, "         A BLOCK OF INSTRUCTIONS AND WHAT TO EXPECT FROM CALL-SENTINEL");
+  BlankLines(door, 1);
+
+  SendText(door, 15, 0, "    Call-Sentinel ");
+  SendText(door, 14, 0, "will call you back shortly. Once connected, ");
+  SendLine(door, 15, 0, "Call-Sentinel ");
+  Lines(door, 14,
+        {"  will ask you your password again. Also, a special session password will",
+         "  be given to you before you hang up; you will be asked for it as well.",
+         "  Once both are entered correctly, a local caller will be validated and",
+         "  returned to the BBS almost immediately. If you are a long distance caller,"});
+  SendText(door, 15, 0, "  Call-Sentinel ");
+  SendLine(door, 14, 0, "will terminate the session and you may call back and enjoy");
+  SendLine(door, 14, 0, "  your increased security level on your next call.");
+  BlankLines(door, 1);
+
+  SendLine(door, 13, 0,
+           "   The largest concern that you will have is to make your modem answer when");
+  SendText(door, 15, 0, "  Call-Sentinel ");
+  SendLine(door, 13, 0, "calls. Do NOT use the host mode for your terminal program.");
+  Lines(door, 13,
+        {"  Host modes greet the caller with a welcome screen or a menu, something of a",
+         "  nature that will disrupt the call-back verification process."});
+  BlankLines(door, 1);
+
+  SendText(door, 11, 0, "   When you are disconnected, type ");
+  SendText(door, 15, 4, " ATA ");
+  SendLine(door, 11, 0, " but do NOT press enter. When your ");
+  SendText(door, 11, 0, "  terminal program prints ");
+  SendText(door, 15, 4, " RING ");
+  SendLine(door, 11, 0, " on the screen, press enter. If all goes");
+  Lines(door, 11,
+        {"  well, your modem will answer and show CONNECT with the speed of the call.",
+         "  Your modem's echo may be turned off, in which case you will not see the",
+         "  letters ATA as you type them. Don't worry about that; just make sure that",
+         "  the ATA command has been entered."});
+  BlankLines(door, 1);
+  AskKey(door, 12, "  <WAITING> Please press enter to continue.", "\r", 280, false);
+
+  ClearScreen(door, 7, 0);
+  BlankLines(door, 1);
+  door.InactivityLimit = 120;
+  std::string keys = "\rYyNn";
+  bool timed_out = false;
+  PromptKey(door, 12, 0, "  Would you like to see a simulation of the ATA command (Y,n):", keys,
+            door.InactivityLimit, true, timed_out);
+  // A time-out here is left to the next prompt, which meets it at once.
+  ClearScreen(door, 7, 0);
+  if (!timed_out && IsNo(keys[0])) {
+    ClearScreen(door, 7, 0);
+    return;
+  }
+  RunSimulation(door);
+}
+
+void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& voice_number,
+                           std::string& dial_number, std::string& session_password,
+                           bool& long_distance_call, int& dial_control_usage) {
+  ClearScreen(door, 7, 0);
+  SendLine(door, 15, 0,
+           "  We're close to getting the show on the road. Just a few more questions.");
+  char choice = '1';
+  if (data_number != voice_number) {
+    BlankLines(door, 1);
+    SendLine(door, 11, 0, "  1 - (Business or data) " + data_number);
+    SendLine(door, 11, 0, "  2 - (Voice or home)    " + voice_number);
+    BlankLines(door, 1);
+    choice = AskKey(door, 15, "  Which of these numbers shall I call? (1 or 2):", "12", 180, false);
+  }
+  const std::string number = choice == '2' ? voice_number : data_number;
+  BlankLines(door, 2);
+  SendLine(door, 14, 0, "  So I'll be calling you at " + number + ".");
+  SendLine(door, 14, 0, "  (Don't worry, we'll trim off the areacode in a second, if need be.)");
+  BlankLines(door, 1);
+
+  MakeDialDecision(door, number, dial_control_usage, dial_number, long_distance_call);
+
+  SendLine(door, 30, 0, "  We'll be dialing " + dial_number + " to call you.");
+  BlankLines(door, 1);
+  Lines(door, 11,
+        {"  Okay, that wraps it up. Remember, ATA will cause your modem to answer.",
+         "  Also keep in mind that there is a chance that incoming calls will delay",
+         "  the process for a few minutes. Do NOT call back for at least 4 minutes",
+         "  as we will be trying to call you."});
+  BlankLines(door, 1);
+  AskKey(door, 15, "  <WAITING> Please press enter.", "\r", 0, false);
+
+  ClearScreen(door, 7, 0);
+  BlankLines(door, 1);
+  SendText(door, 13, 0, "  Your SESSION password is  ");
+  session_password = ClockTimeText(door);
+  SendLine(door, 15, 4, session_password);
+  BlankLines(door, 1);
+  SendLine(door, 14, 0, "  Write this down or, better yet, use your scroll-back buffer.");
+  BlankLines(door, 2);
+  SendLine(door, 29, 0, "  This is your last chance to bail out.");
+  std::string keys = "\rAa";
+  bool timed_out = false;
+  PromptKey(door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", keys,
+            door.InactivityLimit, false, timed_out);
+  if (timed_out || (keys != "A" && keys != "a")) {
+    LogLine(door, "  User opted to disconnect and begin verification at " + dial_number + ".");
+    if (timed_out) EndSession(door);
+  } else {
+    LogLine(door, "  User aborted just prior to call back.");
+    ClearScreen(door, 7, 0);
+    SendLine(door, 31, 0, "  Program has been aborted. Returning to " + door.cfg.BbsName + ".");
+    EndSession(door);
+  }
+  ClearScreen(door, 7, 0);
+  BlankLines(door, 1);
+  SendText(door, 15, 0, "  Please hang-up now.");
+}
+
+}  // namespace cs

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "door/door.h"
+
+namespace cs {
+
+// The briefing that prepares the caller for the call-back, in three steps the session driver
+// runs in order. Every way out other than the normal return ends the session inside.
+
+// Greets the caller, explains the procedure and the long-distance and toll policy, lets him
+// back out, completes and screens his numbers. `lock_out` comes back set when a number is
+// barred.
+void BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
+                          int dupe_handling, bool& lock_out);
+
+// Teaches the caller to make his modem answer (ATA at RING), with an optional simulation.
+void BriefingInstructions(Door& door);
+
+// Asks which number to call, settles how it is dialled, shows the session password and gives
+// a last chance to abort. Returns when the caller is to hang up for the call-back.
+void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& voice_number,
+                           std::string& dial_number, std::string& session_password,
+                           bool& long_distance_call, int& dial_control_usage);
+
+}  // namespace cs

@@ -1,0 +1,185 @@
+#include "door/session/call_back.h"
+
+#include <algorithm>
+#include <string>
+
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+#include "door/session/working_settings.h"
+
+namespace cs {
+
+namespace {
+
+void ShowAndLog(Door& door, const std::string& text) {
+  ShowLocal(door, text);
+  LogLine(door, text);
+}
+
+int Command(Door& door, std::string_view command, int timeout) {
+  door.InactivityLimit = timeout;
+  return ModemCommand(door, command, timeout);
+}
+
+void PrepareModem(Door& door) {
+  SessionState& s = door.session;
+  ShowLocal(door, "Initializing modem for calling out.");
+  s.CallBackStarted = true;
+  // Six more minutes for the caller to answer the call-back.
+  door.drop.SessionDeadline += 360;
+  do {
+    door.machine.serial.DiscardInput();
+  } while (door.machine.serial.Available() > 0);
+  door.machine.clock.WaitSeconds(2);
+
+  std::string init = "AT&D3&C1Q0V1E0S7=50";
+  if (door.cfg.SpeakerMode != 0) init += "M1";
+  if (Command(door, init, 10) == ResultPending) {
+    ShowLocal(door, "!!! Unable to initialize modem! Going down. !!!");
+    LogLine(door, "  !!! Unable to initialize modem! Going down. !!!");
+    EndSession(door);
+  }
+  if (door.cfg.SettlingTime != 0) door.machine.clock.WaitSeconds(door.cfg.SettlingTime);
+
+  ShowLocal(door, "Initialization successful.");
+  ShowLocal(door, "Call-Sentinel is calling " + door.drop.UserName + " at " + s.DialNumber + ".");
+  ShowLocal(door, "Press ESCape to abort at anytime.");
+  ShowLocal(door, "");
+  door.machine.clock.WaitSeconds(1);
+
+  std::string number = s.DialNumber;
+  if (door.cfg.PbxDialing != 0)
+    number = door.cfg.PbxCode +
+             std::string(static_cast<std::size_t>(std::max(door.cfg.PbxDelay, 0)), ',') + number;
+  // Only what a modem can dial goes after ATD: nothing in a stored number or in the PBX code
+  // may turn the dial command into other commands.
+  s.DialNumber = DialableOnly(number);
+}
+
+// Switches the port to the speed of the new call, or only reports it on a locked port.
+void FollowConnectSpeed(Door& door, std::int32_t speed) {
+  SessionState& s = door.session;
+  if (speed == s.PortSpeed) return;
+  if (speed != s.ConnectSpeed) {
+    LogLine(door, "  Old baud rate was" + NumberText(s.ConnectSpeed) + " baud.");
+    LogLine(door, "  New baud rate is" + NumberText(speed) + " baud.");
+  }
+  if (door.cfg.LockedPort != 0) return;
+  s.Handshake = door.cfg.XonXoff != 0 ? 3 : 2;
+  s.PortSpeed = speed;
+  s.ConnectSpeed = speed;
+  // Opening the open port again sets it up at the new speed; the call stays on line.
+  SerialPort& port = door.machine.serial;
+  if (!port.Open(PortSettings{door.drop.ComPort, door.drop.DataBits, door.drop.Parity, speed,
+                              s.Handshake})) {
+    // Without a port the caller could neither be asked nor heard: say why and stop.
+    ShowAndLog(door, "  !!! Unable to set up COM" + std::to_string(door.drop.ComPort) + " at" +
+                         NumberText(speed) + " baud: " + port.LastError() + " !!!");
+    EndSession(door);
+  }
+  port.SetCarrierWatch(1);
+  s.PortOpened = true;
+}
+
+}  // namespace
+
+void ShowLocal(Door& door, std::string_view text) {
+  door.machine.screen.Print(text);
+  door.machine.screen.NewLine();
+}
+
+void HangUpWhileCarrier(Door& door, double pause_seconds) {
+  while (CarrierPresent(door)) {
+    ShowLocal(door, "Hanging up.");
+    HangUp(door, door.cfg.HangupMethod);
+    door.machine.clock.WaitSeconds(pause_seconds);
+  }
+}
+
+std::int32_t ConnectSpeedOf(int result, std::int32_t port_speed) {
+  switch (result) {
+    case ResultConnect:
+      return 300;
+    case ResultConnect1200:
+      return 1200;
+    case ResultConnect2400:
+      return 2400;
+    case ResultConnect4800:
+      return 4800;
+    case ResultConnect9600:
+      return 9600;
+    case ResultConnect19200:
+      return 19200;
+    case ResultPending:
+      return port_speed;
+    default:
+      return 0;
+  }
+}
+
+void CallBack(Door& door) {
+  PrepareModem(door);
+  const SessionState& s = door.session;
+  // A limit of 0 or less would let counted failures run past it and dial for ever: it is
+  // taken as a single try.
+  const int limit = std::max(door.cfg.AttemptFailures, 1);
+  const std::string dial = (door.cfg.DialMethod == 2 ? "ATDT" : "ATDP") + s.DialNumber;
+
+  int attempt = 1;
+  std::int32_t speed = 0;
+  bool connected = false;
+  bool aborted = false;
+  while (true) {
+    ShowLocal(door, "Call attempt number" + NumberText(attempt) + " of" + NumberText(limit) +
+                        " maximum tries.");
+    ShowAndLog(door, "  Calling " + s.DialNumber);
+    int result;
+    do {
+      door.machine.clock.WaitSeconds(1);
+      result = Command(door, dial, 60);
+    } while (result == ResultOk);  // an OK to a dial command means nothing was dialled
+
+    switch (result) {
+      case ResultAborted:
+        LogLine(door, "  Verification terminated by local user.");
+        HangUp(door, door.cfg.HangupMethod);
+        ShowLocal(door, "Insuring that modem is on hook.");
+        Command(door, "ATH0", 10);
+        aborted = true;
+        break;
+      case ResultRing:
+        ShowLocal(door, "An Inbound collision has occured.");
+        break;
+      case ResultError:
+        ShowAndLog(door, "  Modem reports ERROR. Terminating.");
+        if (CarrierPresent(door)) HangUp(door, door.cfg.HangupMethod);
+        EndSession(door);
+      case ResultNoDialTone:
+        ShowLocal(door, "Most likely cause: an inbound collision.");
+        ShowLocal(door, "Hanging up again...");
+        LogLine(door, "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
+        HangUp(door, door.cfg.HangupMethod);
+        break;
+      case ResultNoCarrier:
+      case ResultBusy:
+      case ResultNoAnswer:
+        ++attempt;
+        break;
+      default:  // a connect result, or no answer in time
+        speed = ConnectSpeedOf(result, s.PortSpeed);
+        connected = true;
+        break;
+    }
+    door.machine.clock.WaitSeconds(2);
+    if (aborted || attempt == limit + 1 || connected) break;
+  }
+
+  if (aborted) EndSession(door);
+  if (!connected) {
+    ShowAndLog(door, "  Failure limit reached. Session terminated.");
+    EndSession(door);
+  }
+  FollowConnectSpeed(door, speed);
+}
+
+}  // namespace cs

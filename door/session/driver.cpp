@@ -1,0 +1,112 @@
+#include "door/session/driver.h"
+
+#include <string>
+
+#include "door/bbsfiles/exit_info.h"
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/console/text_file.h"
+#include "door/session/call_back.h"
+#include "door/session/end_session.h"
+#include "platform/files.h"
+
+namespace cs {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void TerminalTest(Door& door) {
+  if (door.exit_info.ScreenLength() >= 23 && door.drop.AnsiFlag != 0) return;
+  LogLine(door, "  Prompting/testing user for relocation/screen length compatibility.");
+  Transmit(door, door.ansi_prefix + "2J");
+  BlankLines(door, 3);
+  for (const char* line : {
+           "Your screen length or lack of ANSI indicates the potential for trouble with",
+           "this program. Please read the following before you go on.",
+           "",
+           "This program relocates the cursor on your screen with ANSI cursor-position",
+           "sequences and needs a screen of at least 23 lines. It sends you no colours,",
+           "only the sequences that move the cursor to a row and a column, so your",
+           "terminal must understand those sequences.",
+           "",
+           "A short test follows. The name of this program should appear in the upper",
+           "left corner of your screen. If it does not, answer N to the question that",
+           "follows to abort, and the sysop will find another way to validate you.",
+       })
+    SendLine(door, 7, 0, line);
+  door.machine.clock.WaitSeconds(2);
+  const int row = door.machine.screen.CursorRow();
+  GotoRowCol(door, 1, 1);
+  SendLine(door, 7, 0, "CALL-SENTINEL <------- Relocation testing, row 1, col 1.");
+  GotoRowCol(door, row, 1);
+  BlankLines(door, 1);
+  door.machine.clock.WaitSeconds(2);
+
+  std::string key = "YyNn\r";
+  bool timed_out = false;
+  door.InactivityLimit = 120;
+  PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", key, door.InactivityLimit, false,
+            timed_out);
+  if (timed_out) EndSession(door);
+  BlankLines(door, 1);
+  if (key == "N" || key == "n") {
+    LogLine(door, "  User indicated trouble with ANSI relocation. Terminating.");
+    SendLine(door, 7, 0, "Please leave a comment to the sysop and tell him of your trouble with");
+    SendLine(door, 7, 0, "ANSI relocation/screen lengths. He will validate you with an alternate");
+    SendLine(door, 7, 0, "method.");
+    door.machine.clock.WaitSeconds(7);
+    EndSession(door);
+  }
+  LogLine(door, "  User opted to continue following ANSI compatibility testing.");
+  ClearScreen(door, 7, 0);
+}
+
+void ShowWelcomeFile(Door& door) {
+  const std::string base = Trimmed(door.cfg.WelcomeFile);
+  std::filesystem::path file =
+      ResolvePath(base + (door.drop.AnsiFlag != 0 ? ".ANS" : ".ASC"), door.work_dir);
+  if (door.drop.AnsiFlag != 0 && !FileExists(file))
+    file = ResolvePath(base + ".ASC", door.work_dir);
+  if (!FileExists(file)) return;
+  // A lost carrier during the file is found by the next prompt.
+  ShowTextFile(door, file);
+  LogLine(door, "  Welcome file sent.");
+}
+
+void LockOutCaller(Door& door) {
+  ExitInfoRecord& rec = door.exit_info;
+  rec.SetSecurityLevel(0);
+  rec.SetDataPhone(door.session.DataNumber);
+  rec.SetVoicePhone(door.session.VoiceNumber);
+  WriteExitInfo(door);
+  LogLine(door, "  User locked off system at " + ClockTimeText(door) + " due to bad phone number.");
+  EndSession(door);
+}
+
+void LocalStop(Door& door) {
+  TextScreen& screen = door.machine.screen;
+  screen.SetColour(7, 0);
+  screen.ClearTextArea();
+  ShowLocal(door, "This is as far as a local display of capabilities can go.");
+  ShowLocal(door, "");
+  ShowLocal(door, "(Press any key)");
+  const std::int32_t start = NowSeconds(door);
+  while (ElapsedSeconds(door, start) < 320 && !door.machine.keyboard.ReadKey()) {
+  }
+  EndSession(door);
+}
+
+void HangUpForCallBack(Door& door) {
+  ShowLocal(door, "");
+  HangUpWhileCarrier(door, 2);
+  ShowLocal(door, "");
+}
+
+}  // namespace cs

@@ -1,0 +1,122 @@
+#include "door/session/verification.h"
+
+#include <cctype>
+#include <string>
+
+#include "door/bbsfiles/exit_info.h"
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/modem/modem.h"
+#include "door/session/call_back.h"
+#include "door/session/end_session.h"
+#include "door/session/working_settings.h"
+
+namespace cs {
+
+namespace {
+
+constexpr int kTries = 3;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+[[noreturn]] void HangUpAndEnd(Door& door, const std::string& log_text) {
+  HangUpWhileCarrier(door, 2);
+  LogLine(door, log_text);
+  EndSession(door);
+}
+
+// One password question with three tries. `matches` judges the typed field. The question is
+// drawn again at the same place for every try.
+template <typename Match>
+void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_fg, int width,
+                 int wrong_limit, bool mask, const std::string& failure_log, Match matches) {
+  int row = 0, col = 0;
+  for (int wrong = 0;;) {
+    std::string field(static_cast<std::size_t>(width), ' ');
+    int exit_key = 0;
+    InputLine(door, prompt, prompt_fg, field, 4 * 16 + field_fg, row, col, 0, 0, false, exit_key,
+              mask);
+    // An input that ran out of time is judged like any other answer; a lost carrier is
+    // found by the prompt that follows.
+    if (matches(field)) return;
+    BlankLines(door, 1);
+    if (++wrong == kTries) HangUpAndEnd(door, failure_log);
+    std::string keys = "\r";
+    bool timed_out = false;
+    door.InactivityLimit = wrong_limit;
+    PromptKey(door, 15, 0, "  Wrong answer. Try again. (Press ENTER)", keys, door.InactivityLimit,
+              true, timed_out);
+    if (timed_out) HangUpAndEnd(door, "  User timed out on call back. Exiting.");
+  }
+}
+
+void UpdateRecord(Door& door) {
+  ExitInfoRecord& rec = door.exit_info;
+  rec.SetDataPhone(door.session.DataNumber);
+  rec.SetVoicePhone(door.session.VoiceNumber);
+  if (door.cfg.NewUserSecurity > TextToNumber(door.drop.UserSecurity, 32))
+    rec.SetSecurityLevel(static_cast<std::uint16_t>(door.cfg.NewUserSecurity));
+  if (door.cfg.AlterFlags != 0) ApplyFlagChanges(rec, door.cfg.FlagChangeString);
+  WriteExitInfo(door);
+}
+
+}  // namespace
+
+void ApplyFlagChanges(ExitInfoRecord& record, std::string_view pairs) {
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const int set = pairs[i] - '0';
+    const int flag = pairs[i + 1] - '0';
+    if (set < 1 || set > 4 || flag < 1 || flag > 8) continue;
+    record.SetFlags(set, static_cast<std::uint8_t>(record.Flags(set) ^ (1u << (flag - 1))));
+  }
+}
+
+void VerifyCaller(Door& door) {
+  const WorkingSettings& cfg = door.cfg;
+  ClearScreen(door, 7, 0);
+  BlankLines(door, 1);
+  SendLine(door, 11, 0, "  This is " + cfg.BbsName + " calling for " + door.drop.UserName + ".");
+  BlankLines(door, 1);
+
+  const std::string session_password = door.session.SessionPassword;
+  AskPassword(door, "  Enter your SESSION password: ", 15, 15, 8, 35, false,
+              "  !!! User failed to enter correct session password (3 trys). !!!",
+              [&](const std::string& typed) { return typed == session_password; });
+
+  BlankLines(door, 2);
+  // The log-on password is the caller's lasting secret: it is echoed masked.
+  const std::string logon = Upper(door.exit_info.LogonPassword());
+  AskPassword(
+      door, "  Enter your BBS log-on password: ", 14, 14, 15, 45, true,
+      "  !!! User failed to enter correct BBS password (3 trys). !!!",
+      [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
+
+  BlankLines(door, 2);
+  SendLine(door, 12, 0, "  Session successful! Welcome to " + cfg.BbsName + "!");
+  SendLine(door, 11, 0, "  Just a second, let me update your records as a validated user . . .. ");
+  LogLine(door, "  Successful session. User has been validated.");
+  UpdateRecord(door);
+  LogLine(door, "  User's record has been updated to reflect validation.");
+  SendLine(door, 13, 0, "  Your record has been updated.");
+
+  if (door.session.LongDistanceCall) {
+    // The new level is the caller's on his next call; this one costs the BBS money.
+    SendLine(door, 15, 0, "  Call back to enjoy the benefits of being a validated user.");
+    SendLine(door, 11, 0, "  Please disconnect now.");
+    ShowLocal(door, "");
+    HangUpWhileCarrier(door, 1);
+    EndSession(door);
+  }
+  SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
+  door.machine.clock.WaitSeconds(2);
+}
+
+}  // namespace cs

@@ -1,0 +1,244 @@
+#include "tests/scenario/scenario.h"
+
+#include <sstream>
+
+#include "door/bbsfiles/exit_info.h"
+#include "door/session/end_session.h"
+#include "door/session/session.h"
+
+namespace cs::testing {
+
+namespace {
+
+std::string WithoutEscapes(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;
+      continue;
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+}  // namespace
+
+std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice) {
+  std::string rec(158, '\0');
+  PatchText(rec, 0, name, 35);
+  PatchText(rec, 78, data, 12);
+  PatchText(rec, 91, voice, 12);
+  return rec;
+}
+
+Settings RoadSettings() {
+  Settings s = Settings::Defaults();
+  s[Setting::BbsName] = "The Test Board";
+  s[Setting::SysopName] = "Sam Sysop";
+  s[Setting::DropFilePath] = "dorinfo1.def";
+  s[Setting::UsersBbsPath] = "users.bbs";
+  s[Setting::PhoneNumCtlPath] = "phonenum.ctl";
+  s[Setting::WelcomeFile] = "cswelcum";
+  return s;
+}
+
+void PatchText(std::string& bytes, std::size_t offset, const std::string& text, std::size_t width) {
+  bytes[offset] = static_cast<char>(text.size());
+  for (std::size_t i = 0; i < width; ++i) bytes[offset + 1 + i] = i < text.size() ? text[i] : ' ';
+}
+
+void PatchU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+RoadRig::World::World(Date date, double time)
+    : sim(date, time), modem(sim.clock, sim.serial), caller(sim.clock) {
+  // No road takes more than a few simulated hours; a loop that never ends fails instead.
+  sim.clock.SetRunawayLimit(6 * 3600.0);
+}
+
+RoadRig::RoadRig() = default;
+RoadRig::~RoadRig() = default;
+
+RoadRig::World& RoadRig::world() {
+  if (!world_) {
+    world_ = std::make_unique<World>(date, time_of_day);
+    world_->door = std::make_unique<Door>(world_->machine, folder.path());
+    World& w = *world_;
+    w.modem.ConnectPeer([this](std::string_view bytes) {
+      world_->caller.Receive(bytes);
+      Received();
+    });
+    w.caller.to_line = [this](std::string_view bytes) { world_->modem.FromPeer(bytes); };
+    w.caller.hang_up = [this] { world_->modem.PeerHangsUp(); };
+  }
+  return *world_;
+}
+
+void RoadRig::Say(std::string shown, std::string typed) {
+  steps_.push_back(Step{std::move(shown), std::move(typed), false});
+}
+
+void RoadRig::HangUpWhen(std::string shown) { steps_.push_back(Step{std::move(shown), {}, true}); }
+
+void RoadRig::Local(std::string shown, int key) { local_steps_.push_back({std::move(shown), key}); }
+
+void RoadRig::Whenever(std::function<bool()> action) { tick_actions_.push_back(std::move(action)); }
+
+void RoadRig::SnapshotAtDial(std::size_t n, std::string& screen) {
+  Whenever([this, n, &screen] {
+    if (world().modem.Dials().size() < n) return false;
+    screen = world().sim.screen.Text();
+    return true;
+  });
+}
+
+void RoadRig::Tick() {
+  for (auto it = tick_actions_.begin(); it != tick_actions_.end();)
+    it = (*it)() ? tick_actions_.erase(it) : it + 1;
+  world().sim.clock.ScheduleIn(sim::SimClock::kTick, [this] { Tick(); });
+}
+
+void RoadRig::Dials(std::vector<sim::DialOutcome> outcomes) {
+  for (auto& o : outcomes) modem().ScriptDial(std::move(o));
+}
+
+void RoadRig::AnswerBriefing(const std::string& could_be) {
+  Say("Do you want to continue? (Y/n)", "\r");
+  if (caller_record.data.size() == 8) {
+    Say("What is your areacode?", "\r");
+    Say("<WAITING> Please press enter.", "\r");
+  }
+  Say("Phone number check has been completed!", "");
+  Say("<WAITING> Please press enter to continue.", "\r");
+  Say("<WAITING> Please press enter to continue.", "\r");
+  Say("simulation of the ATA command (Y,n):", "n");
+  if (caller_record.data != caller_record.voice)
+    Say("Which of these numbers shall I call? (1 or 2):", "1");
+  Say("COULD this be a toll or long distance call?", could_be);
+  Say("<WAITING> Please press enter.", "\r");
+  Say("Press ENTER to disconnect & verify, A to abort (CR, a):", "\r");
+}
+
+void RoadRig::AnswerPasswords() {
+  Say("Enter your SESSION password:", "{pw}\r");
+  Say("Enter your BBS log-on password:", "secret\r");
+}
+
+void RoadRig::LayOut() {
+  const CallerRecord& c = caller_record;
+  folder.Write("CS.CFG", CfgBytes(settings));
+  folder.Write("DORINFO1.DEF", "The Test Board\r\nSam\r\nSysop\r\nCOM2\r\n" + c.baud +
+                                   " BAUD,N,8,1\r\n 0\r\n" + c.name_first + "\r\n" + c.name_last +
+                                   "\r\nSpringfield, MO\r\n" + std::to_string(c.graphics) + "\r\n" +
+                                   c.security + "\r\n45\r\n");
+  // A long form of the file, as RA writes it: the door must keep every byte past its record.
+  std::string exit_info = ExitInfoBytes(1493);
+  PatchText(exit_info, ExitInfoRecord::kLogonPassword, c.password, 15);
+  PatchText(exit_info, ExitInfoRecord::kDataPhone, c.data, 12);
+  PatchText(exit_info, ExitInfoRecord::kVoicePhone, c.voice, 12);
+  for (int i = 0; i < 4; ++i) exit_info[ExitInfoRecord::kFlags + i] = static_cast<char>(c.flags[i]);
+  PatchU16(exit_info, ExitInfoRecord::kSecurityLevel, 10);
+  PatchU16(exit_info, ExitInfoRecord::kScreenLength, static_cast<std::uint16_t>(c.screen_length));
+  folder.Write("EXITINFO.BBS", exit_info);
+  original_exit_info = exit_info;
+  folder.Write("USERS.BBS",
+               UserRecord(c.name_first + " " + c.name_last, c.data, c.voice) + users_bbs);
+}
+
+void RoadRig::PushCallerSteps() {
+  for (; pushed_ < steps_.size(); ++pushed_) {
+    Step s = steps_[pushed_];
+    if (s.typed.find("{pw}") != std::string::npos) {
+      if (session_password_.empty()) return;
+      s.typed = Replace(s.typed, "{pw}", session_password_);
+    }
+    if (s.hang_up)
+      caller().HangUpWhen(s.shown);
+    else
+      caller().When(s.shown, s.typed);
+  }
+}
+
+void RoadRig::Received() {
+  if (!session_password_.empty()) return;
+  const std::string seen = Seen();
+  const std::string intro = "Your SESSION password is  ";
+  const auto at = seen.find(intro);
+  if (at == std::string::npos || seen.size() < at + intro.size() + 8) return;
+  session_password_ = seen.substr(at + intro.size(), 8);
+  PushCallerSteps();
+}
+
+void RoadRig::WatchLocal() {
+  World& w = world();
+  // A step fires once its text stands on the cursor's row and the door has taken the previous
+  // key and drawn something since, so that one showing of a prompt takes one key even when the
+  // next prompt has the same text.
+  if (local_next_ < local_steps_.size() && w.sim.keyboard.Empty() &&
+      w.sim.screen.Version() != w.keyboard.version_at_take) {
+    const std::string row = w.sim.screen.RowText(w.sim.screen.CursorRow());
+    if (row.find(local_steps_[local_next_].shown) != std::string::npos) {
+      w.sim.keyboard.Press(local_steps_[local_next_].key);
+      w.keyboard.version_at_take = w.sim.screen.Version();
+      ++local_next_;
+    }
+  }
+  w.sim.clock.ScheduleIn(sim::SimClock::kTick, [this] { WatchLocal(); });
+}
+
+void RoadRig::RunSession() {
+  LayOut();
+  World& w = world();
+  if (caller_record.baud != "0") w.modem.BeginOnline("CONNECT " + caller_record.baud);
+  PushCallerSteps();
+  if (!local_steps_.empty()) WatchLocal();
+  if (!tick_actions_.empty()) Tick();
+  try {
+    RunDoor(*w.door);
+  } catch (const SessionEnded&) {
+  } catch (const sim::TimeRanAway& e) {
+    ADD_FAILURE() << "the session never ended: " << e.what();
+  }
+}
+
+std::vector<std::string> RoadRig::LogLines() const {
+  std::vector<std::string> lines;
+  const std::string log = folder.Read("cs.log");
+  for (std::size_t at = 0; at < log.size();) {
+    auto end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    lines.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::vector<std::string> RoadRig::Events() const {
+  std::vector<std::string> out;
+  for (const auto& line : LogLines())
+    if (line.rfind("  ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+std::string RoadRig::Seen() const {
+  return world_ ? WithoutEscapes(world_->caller.Received()) : std::string();
+}
+
+int RoadRig::TimesSeen(const std::string& text) const {
+  const std::string seen = Seen();
+  int n = 0;
+  for (auto at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace cs::testing

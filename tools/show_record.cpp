@@ -1,0 +1,59 @@
+// cs_show_record: prints the fields of an EXITINFO.BBS that the door reads and changes, side
+// by side for two files (before and after a session) or alone for one.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "door/bbsfiles/exit_info.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string Flags(const cs::ExitInfoRecord& rec) {
+  std::string out;
+  for (int set = 1; set <= 4; ++set) {
+    if (set > 1) out += ' ';
+    for (int bit = 0; bit < 8; ++bit) out += (rec.Flags(set) >> bit) & 1 ? 'X' : '-';
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Fields(const cs::ExitInfoRecord& rec,
+                                                        std::size_t size) {
+  return {{"Data phone", rec.DataPhone()},
+          {"Voice phone", rec.VoicePhone()},
+          {"Security level", std::to_string(rec.SecurityLevel())},
+          {"Flags (sets 1-4, flag 1 first)", Flags(rec)},
+          {"Screen length", std::to_string(rec.ScreenLength())},
+          {"File size", std::to_string(size) + " bytes"}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: cs_show_record EXITINFO.BBS [EXITINFO-AFTER.BBS]\n");
+    return 2;
+  }
+  std::vector<std::vector<std::pair<std::string, std::string>>> columns;
+  for (int i = 1; i < argc; ++i) {
+    const auto bytes = cs::ReadWholeFile(argv[i]);
+    if (!bytes || bytes->size() < cs::ExitInfoRecord::kSize) {
+      std::fprintf(stderr, "cs_show_record: %s is not an EXITINFO.BBS\n", argv[i]);
+      return 1;
+    }
+    cs::ExitInfoRecord rec;
+    rec.SetBytes(*bytes);
+    columns.push_back(Fields(rec, bytes->size()));
+  }
+  if (columns.size() == 2) std::printf("%-32s %-36s %s\n", "", "before", "after");
+  for (std::size_t row = 0; row < columns[0].size(); ++row) {
+    std::printf("%-32s %-36s", columns[0][row].first.c_str(), columns[0][row].second.c_str());
+    if (columns.size() == 2) {
+      const std::string& after = columns[1][row].second;
+      std::printf(" %s%s", after.c_str(), after != columns[0][row].second ? "   <- changed" : "");
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
