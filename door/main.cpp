@@ -20,6 +20,8 @@ int main() {
   clock.idle = [&console] { console.Service(); };
   auto serial = cs::MakeRealSerialPort(loop);
   cs::posix::PosixShell shell;
+  shell.leave_screen = [&console] { console.Suspend(); };
+  shell.back_to_screen = [&console] { console.Resume(); };
   cs::Machine machine{clock, console, screen, *serial, &shell};
   cs::Door door(machine, std::filesystem::current_path());
   try {

@@ -120,6 +120,19 @@ void TerminalConsole::Shutdown() {
   endwin();
 }
 
+void TerminalConsole::Suspend() {
+  if (!active_) return;
+  def_prog_mode();
+  endwin();
+}
+
+void TerminalConsole::Resume() {
+  if (!active_) return;
+  reset_prog_mode();
+  clearok(stdscr, TRUE);
+  CheckSize();
+}
+
 void TerminalConsole::TerminalGone() {
   // Go on headless: the session is not the terminal's to end.
   if (watching_) poller_->Unwatch(STDIN_FILENO);

@@ -37,6 +37,10 @@ class TerminalConsole : public Keyboard {
   void Service();
   // Ends the terminal mode (also done by the destructor); the console is headless afterwards.
   void Shutdown();
+  // Hands the terminal to another program (the sysop's shell) and takes it back, redrawing
+  // the whole screen.
+  void Suspend();
+  void Resume();
   // The terminal is smaller than the 80 x 25 screen (the sysop is told on the terminal).
   bool TooSmall() const { return too_small_; }
 
