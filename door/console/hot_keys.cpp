@@ -131,4 +131,20 @@ std::optional<Key> ReadLocalKey(Door& door) {
   return key;
 }
 
+std::optional<Key> ReadWaitKey(Door& door) {
+  if (door.status.hot_keys_armed || !door.TimeRunning) return ReadLocalKey(door);
+  // On the PC the keys are armed through nearly all of a wait loop's pass (the refresh waits
+  // for the clock tick with them armed), so a hot key pressed during a prompt acts. Our
+  // keyboard read itself may wait for a key, so it is armed for that moment too.
+  ArmHotKeys(door);
+  try {
+    std::optional<Key> key = ReadLocalKey(door);
+    DisarmHotKeys(door);
+    return key;
+  } catch (...) {
+    DisarmHotKeys(door);
+    throw;
+  }
+}
+
 }  // namespace cs

@@ -75,7 +75,7 @@ void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string&
 
   char key = 0;
   for (;;) {
-    std::optional<Key> local = m.keyboard.ReadKey();
+    std::optional<Key> local = ReadWaitKey(door);
     bool have = false;
     if (local) {
       // A function or cursor key is never one of the allowed keys.
@@ -178,7 +178,7 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
       if (c >= 0) code = c;
     }
     // A local key wins over a line character read in the same pass.
-    if (std::optional<Key> local = m.keyboard.ReadKey()) code = local->ch;
+    if (std::optional<Key> local = ReadWaitKey(door)) code = local->ch;
 
     if (case_rule == 1 || capitalise_next) {
       if (code >= 'a' && code <= 'z') code -= 32;

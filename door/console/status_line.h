@@ -30,4 +30,9 @@ std::int32_t SessionSeconds(Door& door);
 // moments this is a plain read.
 std::optional<Key> ReadLocalKey(Door& door);
 
+// The keyboard read of the caller's wait loops (prompts, the text-file wait): while the
+// caller's time runs, a hot key pressed during the read acts as it would during the status
+// refresh, instead of reaching the wait as an ordinary key.
+std::optional<Key> ReadWaitKey(Door& door);
+
 }  // namespace cs

@@ -115,7 +115,7 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
   door.InactivityLimit = 120;
   for (;;) {
     int key = -1;
-    if (std::optional<Key> k = m.keyboard.ReadKey()) {
+    if (std::optional<Key> k = ReadWaitKey(door)) {
       key = k->ch;
       door.WaitStart = NowSeconds(door);
     } else if (!local) {

@@ -68,15 +68,16 @@ TEST_F(HotKeysInAPrompt, HangUpKeyDoesNothingInLocalMode) {
   EXPECT_EQ(Log(), "");
 }
 
-TEST_F(HotKeysInAPrompt, KeyPressedBeforeTheWaitIsAnOrdinaryKey) {
-  // Nothing armed the keys when Alt-A was pressed, so the prompt's first read takes it as a
-  // two-byte key and ignores it.
+TEST_F(HotKeysInAPrompt, KeyPressedJustBeforeTheWaitActsOnceThePromptReadsIt) {
+  // A terminal cannot tell when a key was pressed relative to the refresh, so a hot key
+  // already typed when the prompt starts acts at the prompt's first read instead of being
+  // lost as an ordinary key.
   const std::int32_t deadline = door.drop.SessionDeadline;
   SysopPresses(0, kAltA);
   CallerTypes(3, "y");
   Ask();
   EXPECT_EQ(allowed, "y");
-  EXPECT_EQ(door.drop.SessionDeadline, deadline);
+  EXPECT_EQ(door.drop.SessionDeadline, deadline + 60);
 }
 
 TEST_F(SysopTest, HotKeysActWhileTheWelcomeFileWaitsForEnter) {
