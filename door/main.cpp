@@ -8,14 +8,17 @@
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_shell.h"
 #include "platform/posix/terminal_console.h"
+#include "platform/serial/gensio_loop.h"
 #include "platform/serial/open_port.h"
 
 int main() {
+  // One loop serves the serial line and the keyboard, so every wait covers both.
+  cs::serial::GensioLoop loop;
   cs::TextScreen screen;
-  cs::posix::PosixClock clock;
-  cs::posix::TerminalConsole console(screen);
-  clock.idle = [&console] { console.Present(); };
-  auto serial = cs::MakeRealSerialPort();
+  cs::posix::PosixClock clock(&loop);
+  cs::posix::TerminalConsole console(screen, &loop);
+  clock.idle = [&console] { console.Service(); };
+  auto serial = cs::MakeRealSerialPort(loop);
   cs::posix::PosixShell shell;
   cs::Machine machine{clock, console, screen, *serial, &shell};
   cs::Door door(machine, std::filesystem::current_path());

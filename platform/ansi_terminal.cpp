@@ -52,6 +52,15 @@ struct AnsiTerminalCallbacks {
 
   static int MoveRect(VTermRect dest, VTermRect src, void* user) {
     TextScreen& s = Self(user).screen_;
+    // Scrolling (a move straight up or down over the same columns) is done in place: text
+    // files scroll the screen once or twice for every line they show.
+    if (dest.start_col == src.start_col && dest.end_col == src.end_col) {
+      const int top = std::min(dest.start_row, src.start_row) + 1;
+      const int bottom = std::max(dest.end_row, src.end_row);
+      s.ScrollRect(top, src.start_col + 1, bottom, src.end_col, src.start_row - dest.start_row,
+                   s.At(bottom, src.end_col).attr);
+      return 1;
+    }
     const auto cells = s.ReadRect(src.start_row + 1, src.start_col + 1, src.end_row, src.end_col);
     s.WriteRect(dest.start_row + 1, dest.start_col + 1, dest.end_row, dest.end_col, cells);
     return 1;

@@ -24,6 +24,10 @@ class SerialPort {
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   virtual std::string LastError() const { return {}; }
+  // What the sysop should be told about a port that opened but cannot do all the door needs
+  // (it cannot report its modem lines, so a connected caller and an empty line look alike);
+  // empty when all is well. Start-up shows it on the local screen.
+  virtual std::string Warning() const { return {}; }
 
   virtual void DiscardInput() = 0;
   // Number of received characters waiting (polls the line; may wait up to one clock tick

@@ -48,6 +48,8 @@ void TextScreen::SetAttrRect(int top, int left, int bottom, int right, std::uint
 
 std::vector<Cell> TextScreen::ReadRect(int top, int left, int bottom, int right) const {
   std::vector<Cell> out;
+  if (bottom >= top && right >= left)
+    out.reserve(static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1));
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) out.push_back(At(r, c));
   return out;
@@ -55,12 +57,18 @@ std::vector<Cell> TextScreen::ReadRect(int top, int left, int bottom, int right)
 
 void TextScreen::WriteRect(int top, int left, int bottom, int right,
                            const std::vector<Cell>& cells) {
+  // Scrolling text moves whole rectangles often: cells go straight in, one version step.
   std::size_t i = 0;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
-      if (i >= cells.size()) return;
-      Put(r, c, cells[i++]);
+      if (i >= cells.size()) {
+        ++version_;
+        return;
+      }
+      const Cell& cell = cells[i++];
+      if (Inside(r, c)) cells_[r - 1][c - 1] = cell;
     }
+  ++version_;
 }
 
 void TextScreen::ScrollRect(int top, int left, int bottom, int right, int lines,
@@ -75,6 +83,10 @@ void TextScreen::ScrollRect(int top, int left, int bottom, int right, int lines,
   if (lines >= height || -lines >= height) {
     for (int r = top; r <= bottom; ++r)
       for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = blank;
+  } else if (lines > 0 && left == 1 && right == kScreenCols) {
+    // Whole rows move at once.
+    for (int r = top; r + lines <= bottom; ++r) cells_[r - 1] = cells_[r + lines - 1];
+    for (int r = bottom - lines + 1; r <= bottom; ++r) cells_[r - 1].fill(blank);
   } else if (lines > 0) {
     for (int r = top; r <= bottom; ++r)
       for (int c = left; c <= right; ++c)

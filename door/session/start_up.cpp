@@ -99,6 +99,15 @@ void OpenSerialPort(Door& door) {
   }
   door.session.PortOpened = true;
   serial.SetCarrierWatch(1);
+  // A port that cannot report the carrier is told to the sysop: on it a connected caller and
+  // an empty line look alike.
+  if (const std::string warning = serial.Warning(); !warning.empty()) {
+    TextScreen& screen = door.machine.screen;
+    screen.SetColour(14, 0);
+    screen.Print(warning);
+    screen.NewLine();
+    door.machine.clock.WaitSeconds(3);
+  }
 }
 
 void StartUp(Door& door) {

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_clock.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -31,18 +32,18 @@ Date PosixClock::Today() {
 }
 
 void PosixClock::WaitSeconds(double seconds) {
-  // Sleep in slices of about a tick so the screen keeps being presented.
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  // Wait in slices of at most a tick so the screen keeps being presented; the poller returns
+  // early when input arrives, which is taken in and the wait goes on.
+  const double deadline = MonotonicSeconds() + seconds;
   for (;;) {
     if (idle) idle();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const double gone =
-        static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-    const double left = seconds - gone;
+    const double left = deadline - MonotonicSeconds();
     if (left <= 0) return;
-    SleepSeconds(std::min(left, 1.0 / kTicksPerSecond));
+    const double slice = std::min(left, 1.0 / kTicksPerSecond);
+    if (poller)
+      poller->Wait(slice);
+    else
+      SleepSeconds(slice);
   }
 }
 

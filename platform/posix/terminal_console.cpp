@@ -1,10 +1,13 @@
 #include "platform/posix/terminal_console.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/cp437.h"
 
@@ -12,92 +15,31 @@ namespace cs::posix {
 
 namespace {
 
+constexpr double kTick = 1.0 / 18.2;
+// The PC's keyboard buffer is small; keys typed beyond this while nobody reads are dropped.
+constexpr std::size_t kKeyBufferSize = 64;
+// A terminal that keeps reporting input but yields none has gone away (hung up).
+constexpr int kEmptyReadsOfGoneTerminal = 50;
+
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses colours.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-short PairFor(int fg, int bg) { return static_cast<short>(1 + (bg & 7) * 8 + (fg & 7)); }
-
 // Alt-letter scan codes of the PC keyboard, by letter.
-int AltScan(int letter) {
-  static const int kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (letter >= 'a' && letter <= 'z') return kScan[letter - 'a'];
-  if (letter >= 'A' && letter <= 'Z') return kScan[letter - 'A'];
-  return 0;
+constexpr int kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+std::optional<unsigned char> UnicodeToCp437(char32_t ch) {
+  if (ch >= 32 && ch < 127) return static_cast<unsigned char>(ch);
+  for (int c = 128; c < 256; ++c)
+    if (Cp437ToUnicode(static_cast<unsigned char>(c)) == ch) return static_cast<unsigned char>(c);
+  return std::nullopt;
 }
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TextScreen& screen) : screen_(screen) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || std::getenv("CS_HEADLESS")) return;
-  std::setlocale(LC_ALL, "");
-  if (!std::getenv("ESCDELAY")) set_escdelay(25);
-  if (initscr() == nullptr) return;
-  headless_ = false;
-  active_ = true;
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  if (has_colors()) {
-    start_color();
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg) init_pair(PairFor(fg, bg), kCursesColour[fg], kCursesColour[bg]);
-  }
-  Present();
-}
-
-TerminalConsole::~TerminalConsole() { Shutdown(); }
-
-void TerminalConsole::Shutdown() {
-  if (!active_) return;
-  active_ = false;
-  endwin();
-}
-
-void TerminalConsole::Present() {
-  if (!active_ || presented_ == screen_.Version()) return;
-  presented_ = screen_.Version();
-  const int rows = std::min(LINES, kScreenRows);
-  const int cols = std::min(COLS, kScreenCols);
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) {
-      // The terminal's last cell cannot be written without scrolling on some terminals.
-      if (r == LINES && c == COLS) continue;
-      const Cell& cell = screen_.At(r, c);
-      const int fg = cell.attr & 15;
-      const int bg = (cell.attr >> 4) & 7;
-      attr_t attrs = 0;
-      if (fg & 8) attrs |= A_BOLD;
-      if (cell.attr & 128) attrs |= A_BLINK;
-      wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
-      if (cell.ch == 0) wc[0] = L' ';
-      cchar_t cc;
-      setcchar(&cc, wc, attrs, has_colors() ? PairFor(fg, bg) : 0, nullptr);
-      mvadd_wch(r - 1, c - 1, &cc);
-    }
-  }
-  if (screen_.CursorVisible()) {
-    curs_set(1);
-    move(screen_.CursorRow() - 1, screen_.CursorCol() - 1);
-  } else {
-    curs_set(0);
-  }
-  refresh();
-}
-
-std::optional<Key> TerminalConsole::Fetch(int wait_ms) {
-  if (!active_) {
-    if (wait_ms > 0) usleep(static_cast<useconds_t>(wait_ms) * 1000);
-    return std::nullopt;
-  }
-  Present();
-  timeout(wait_ms);
-  const int c = getch();
-  if (c == ERR) return std::nullopt;
-  switch (c) {
+std::optional<Key> KeyForCursesCode(int code) {
+  switch (code) {
     case KEY_UP: return Key{0, kScanUp};
     case KEY_DOWN: return Key{0, kScanDown};
     case KEY_LEFT: return Key{0, kScanLeft};
@@ -108,38 +50,238 @@ std::optional<Key> TerminalConsole::Fetch(int wait_ms) {
     case KEY_NPAGE: return Key{0, kScanPgDn};
     case KEY_IC: return Key{0, kScanInsert};
     case KEY_DC: return Key{0, kScanDelete};
-    case KEY_BACKSPACE: case 127: return Key{kBackspace, 14};
-    case KEY_ENTER: case '\n': return Key{kEnter, 28};
+    case KEY_BACKSPACE: return Key{kBackspace, 14};
+    case KEY_ENTER: return Key{kEnter, 28};
+    case KEY_BTAB: return Key{0, 15};
     default: break;
   }
-  if (c >= KEY_F(1) && c <= KEY_F(10)) return Key{0, kScanF1 + (c - KEY_F(1))};
-  if (c == kEsc) {
-    // ESC followed at once by a letter is Alt-letter; a lone ESC is ESC.
-    timeout(0);
-    const int next = getch();
-    if (next != ERR) {
-      if (const int scan = AltScan(next)) return Key{0, scan};
-      ungetch(next);
-    }
-    return Key{kEsc, 1};
-  }
-  if (c >= 0 && c < 256) return Key{c, 0};
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return Key{0, kScanF1 + (code - KEY_F(1))};
   return std::nullopt;
 }
 
+std::optional<Key> KeyForChar(char32_t ch) {
+  switch (ch) {
+    case '\r':
+    case '\n': return Key{kEnter, 28};
+    case 8:
+    case 127: return Key{kBackspace, 14};
+    case '\t': return Key{9, 15};
+    case 27: return Key{kEsc, 1};
+    default: break;
+  }
+  if (ch < 32) return Key{static_cast<int>(ch), 0};  // Ctrl-letters as the PC gives them
+  if (auto c = UnicodeToCp437(ch)) return Key{*c, 0};
+  return std::nullopt;
+}
+
+std::optional<Key> AltKeyFor(char32_t ch) {
+  if (ch >= 'a' && ch <= 'z') return Key{0, kAltScan[ch - 'a']};
+  if (ch >= 'A' && ch <= 'Z') return Key{0, kAltScan[ch - 'A']};
+  return std::nullopt;
+}
+
+TerminalConsole::TerminalConsole(TextScreen& screen, Poller* poller) : screen_(screen) {
+  if (!poller) own_poller_ = std::make_unique<FdPoller>();
+  poller_ = poller ? poller : own_poller_.get();
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || std::getenv("CS_HEADLESS")) return;
+  std::setlocale(LC_ALL, "");
+  // The glyphs are drawn as Unicode; a terminal session without a UTF-8 locale gets one.
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (!std::getenv("ESCDELAY")) set_escdelay(25);
+  if (newterm(nullptr, stdout, stdin) == nullptr) return;
+  active_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  has_colour_ = has_colors();
+  if (has_colour_) {
+    start_color();
+    colour16_ = COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < (colour16_ ? 16 : 8); ++fg) {
+        const short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
+        init_pair(static_cast<short>(1 + bg * (colour16_ ? 16 : 8) + fg), f, kCursesColour[bg]);
+      }
+  }
+  poller_->WatchReadable(STDIN_FILENO, [this] { TakeKeys(true); });
+  watching_ = true;
+  CheckSize();
+}
+
+TerminalConsole::~TerminalConsole() { Shutdown(); }
+
+void TerminalConsole::Shutdown() {
+  if (!active_) return;
+  if (watching_) poller_->Unwatch(STDIN_FILENO);
+  watching_ = false;
+  active_ = false;
+  endwin();
+}
+
+void TerminalConsole::TerminalGone() {
+  // Go on headless: the session is not the terminal's to end.
+  if (watching_) poller_->Unwatch(STDIN_FILENO);
+  watching_ = false;
+  active_ = false;
+  endwin();
+}
+
+void TerminalConsole::CheckSize() {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  too_small_ = rows < kScreenRows || cols < kScreenCols;
+  shown_valid_ = false;
+  shown_cursor_ = -1;
+  erase();
+  if (too_small_)
+    ShowTooSmall();
+  else
+    Present();
+}
+
+void TerminalConsole::ShowTooSmall() {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  const std::string lines[] = {
+      "The terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
+      "This screen needs 80 x 25.",
+      "Please enlarge the window.",
+  };
+  erase();
+  attrset(A_NORMAL);
+  int row = 0;
+  for (const auto& text : lines) {
+    if (row >= rows) break;
+    mvaddnstr(row++, 0, text.c_str(), cols);
+  }
+  curs_set(0);
+  shown_cursor_ = 0;
+  refresh();
+}
+
+void TerminalConsole::Present() {
+  if (!active_ || too_small_) return;
+  const bool changed = !shown_valid_ || presented_version_ != screen_.Version();
+  if (changed) {
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenCols; ++c) {
+        const Cell& cell = screen_.At(r, c);
+        Cell& shown = shown_[(r - 1) * kScreenCols + (c - 1)];
+        if (shown_valid_ && shown == cell) continue;
+        shown = cell;
+        const int fg = cell.attr & 15;
+        const int bg = (cell.attr >> 4) & 7;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        if (has_colour_) {
+          pair = static_cast<short>(colour16_ ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7));
+          if (!colour16_ && (fg & 8)) attrs |= A_BOLD;
+        } else {
+          if (fg & 8) attrs |= A_BOLD;
+          if (bg != 0 && fg == 0) attrs |= A_REVERSE;
+        }
+        if (cell.attr & 128) attrs |= A_BLINK;
+        wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+        cchar_t cc;
+        setcchar(&cc, wc, attrs, pair, nullptr);
+        // The bottom-right cell may report an error on terminals that would scroll; it is
+        // drawn all the same.
+        mvadd_wch(r - 1, c - 1, &cc);
+      }
+    }
+    presented_version_ = screen_.Version();
+    shown_valid_ = true;
+  }
+  // Cursor: hidden, a thin line, or a block when its shape covers most of the cell.
+  const int start = screen_.CursorShapeStart();
+  const int end = screen_.CursorShapeEnd();
+  int want = 0;
+  if (screen_.CursorVisible() && !(start & 0x20)) want = (end - start >= 3) ? 2 : 1;
+  if (want != shown_cursor_) {
+    curs_set(want);
+    shown_cursor_ = want;
+  }
+  move(screen_.CursorRow() - 1, screen_.CursorCol() - 1);
+  refresh();
+}
+
+void TerminalConsole::Push(Key key) {
+  if (keys_.size() < kKeyBufferSize) keys_.push_back(key);
+}
+
+void TerminalConsole::TakeKeys(bool reported_readable) {
+  if (!active_) return;
+  bool any = false;
+  for (;;) {
+    wint_t ch = 0;
+    const int r = get_wch(&ch);
+    if (r == ERR) break;
+    any = true;
+    if (r == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        CheckSize();
+      } else if (auto k = KeyForCursesCode(static_cast<int>(ch))) {
+        Push(*k);
+      }
+      continue;
+    }
+    if (ch == 27) {
+      // ESC followed at once by a letter is Alt-letter; a lone ESC is ESC.
+      wint_t next = 0;
+      const int r2 = get_wch(&next);
+      if (r2 == OK) {
+        if (auto alt = AltKeyFor(next)) {
+          Push(*alt);
+          continue;
+        }
+        Push(Key{kEsc, 1});
+        unget_wch(static_cast<wchar_t>(next));
+        continue;
+      }
+      Push(Key{kEsc, 1});
+      if (r2 == KEY_CODE_YES) {
+        if (next == KEY_RESIZE)
+          CheckSize();
+        else if (auto k = KeyForCursesCode(static_cast<int>(next)))
+          Push(*k);
+      }
+      continue;
+    }
+    if (auto k = KeyForChar(static_cast<char32_t>(ch))) Push(*k);
+  }
+  if (any) {
+    empty_reads_ = 0;
+  } else if (reported_readable && ++empty_reads_ >= kEmptyReadsOfGoneTerminal) {
+    TerminalGone();
+  }
+}
+
+void TerminalConsole::Service() {
+  if (!active_) return;
+  TakeKeys(false);
+  Present();
+}
+
 std::optional<Key> TerminalConsole::PeekKey() {
-  if (!pending_) pending_ = Fetch(0);
-  return pending_;
+  Service();
+  if (keys_.empty()) return std::nullopt;
+  return keys_.front();
 }
 
 std::optional<Key> TerminalConsole::ReadKey() {
-  if (pending_) {
-    auto k = pending_;
-    pending_.reset();
-    return k;
+  Service();
+  if (keys_.empty()) {
+    // Nothing typed: wait up to one clock tick for a key or the serial line, so that a
+    // polling loop costs no CPU.
+    poller_->Wait(kTick);
+    Service();
   }
-  // Wait up to one clock tick for a key, so a polling loop costs no CPU.
-  return Fetch(55);
+  if (keys_.empty()) return std::nullopt;
+  const Key k = keys_.front();
+  keys_.pop_front();
+  return k;
 }
 
 }  // namespace cs::posix

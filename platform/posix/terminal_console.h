@@ -1,40 +1,80 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/keyboard.h"
+#include "platform/posix/poller.h"
 #include "platform/text_screen.h"
 
 namespace cs::posix {
 
 // Presents the text screen on the terminal through ncurses and reads the local keyboard.
-// With no terminal (the BBS started the door detached) it runs headless: the screen is kept in
-// memory only and no key ever arrives.
+// Code page 437 glyphs are shown as their Unicode equivalents, in the PC's 16 foreground and
+// 8 background colours with blink; only cells that changed since the last presentation are
+// drawn. Keys arrive as the PC delivers them (a character, or 0 and a scan code; ESC followed
+// at once by a letter is Alt-letter). A terminal smaller than 80 x 25 is told so plainly
+// until it grows again. With no terminal at all (the BBS started the door detached) it runs
+// headless: the screen is kept in memory only and no key ever arrives.
 class TerminalConsole : public Keyboard {
  public:
-  explicit TerminalConsole(TextScreen& screen);
+  // Waits happen on `poller` (the door hands the serial port's loop, so one wait covers the
+  // keyboard and the line); with none the console waits on its own.
+  explicit TerminalConsole(TextScreen& screen, Poller* poller = nullptr);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  bool Headless() const { return headless_; }
+  bool Headless() const { return !active_; }
   // Draws what changed since the last call.
   void Present();
-  // Ends the terminal mode (also done by the destructor).
+  // Presents, takes the keys typed meanwhile and looks at a terminal resize: the clock calls
+  // it while it waits.
+  void Service();
+  // Ends the terminal mode (also done by the destructor); the console is headless afterwards.
   void Shutdown();
+  // The terminal is smaller than the 80 x 25 screen (the sysop is told on the terminal).
+  bool TooSmall() const { return too_small_; }
 
   std::optional<Key> ReadKey() override;
   std::optional<Key> PeekKey() override;
 
  private:
-  std::optional<Key> Fetch(int wait_ms);
+  // Takes what the terminal sent; `reported_readable` when the poller said input waits.
+  void TakeKeys(bool reported_readable);
+  void Push(Key key);
+  void CheckSize();
+  void ShowTooSmall();
+  void TerminalGone();
 
   TextScreen& screen_;
-  bool headless_ = true;
+  std::unique_ptr<FdPoller> own_poller_;
+  Poller* poller_ = nullptr;
   bool active_ = false;
-  std::uint64_t presented_ = ~0ull;
-  std::optional<Key> pending_;
+  bool watching_ = false;
+  bool too_small_ = false;
+  bool colour16_ = false;
+  bool has_colour_ = false;
+  int empty_reads_ = 0;
+  std::uint64_t presented_version_ = ~0ull;
+  bool shown_valid_ = false;
+  std::array<Cell, kScreenRows * kScreenCols> shown_{};
+  int shown_cursor_ = -1;  // -1 unknown; else curs_set value last used
+  std::deque<Key> keys_;
 };
+
+// Keys as the PC delivers them, from what the terminal sends (exposed for tests).
+// A curses function-key code (KEY_UP, KEY_F(1), ...), or nothing when the key has no PC
+// equivalent the programs use.
+std::optional<Key> KeyForCursesCode(int code);
+// A typed character (Unicode): its code page 437 character, Enter/Backspace/Tab/Esc as the PC
+// gives them; nothing for a character the PC keyboard cannot type.
+std::optional<Key> KeyForChar(char32_t ch);
+// Alt with a letter, as ESC followed at once by the letter arrives; nothing for other keys.
+std::optional<Key> AltKeyFor(char32_t ch);
 
 }  // namespace cs::posix

@@ -1,0 +1,290 @@
+// The door on the real machine: what waiting costs, how fast a text file streams to the caller
+// over a network serial port, and how much memory a waiting door holds.
+//
+//   bench_real_machine idle [SECONDS]    a prompt and a dial answer waited for, SECONDS each
+//                                        (default 60): CPU share of one core, resident memory
+//   bench_real_machine stream [BYTES]    an ANSI file of BYTES (default 1 MB) shown to the
+//                                        caller over loopback RFC 2217, beside a plain socket
+//                                        copy of the same bytes
+//
+// The far end is the modem simulator's RFC 2217 server on its own thread; the door's own
+// thread is what is measured.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "door/console/input.h"
+#include "door/console/text_file.h"
+#include "door/door.h"
+#include "door/modem/modem.h"
+#include "door/session/end_session.h"
+#include "platform/posix/poller.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/terminal_console.h"
+#include "platform/serial/gensio_loop.h"
+#include "platform/serial/gensio_port.h"
+#include "tools/modemsim/line_server.h"
+
+namespace {
+
+using cs::posix::MonotonicSeconds;
+
+// The far end: takes what the door sends and counts it; answers ENTER once `expect` bytes came
+// (the text file's wait ends), and nothing otherwise (a prompt or a dial waits in vain).
+class SinkLine : public cs::modemsim::SimLine {
+ public:
+  void Advance(double) override {}
+  void FromDte(std::string_view bytes) override {
+    received += bytes.size();
+    if (expect > 0 && received >= expect && done_at == 0) {
+      done_at = MonotonicSeconds();
+      reply_ = "\r";
+    }
+  }
+  std::string TakeToDte() override { return std::exchange(reply_, {}); }
+  void SetDtr(bool) override {}
+  std::uint8_t ModemLines() override { return 0x80 | 0x20 | 0x10; }
+
+  std::atomic<std::size_t> received{0};
+  std::size_t expect = 0;
+  std::atomic<double> done_at{0};
+
+ private:
+  std::string reply_;
+};
+
+struct FarEnd {
+  SinkLine line;
+  cs::modemsim::EventLog log;
+  cs::modemsim::LineServer server{line, log};
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  FarEnd() {
+    std::string error;
+    if (!server.Listen(0, &error)) {
+      std::fprintf(stderr, "cannot listen: %s\n", error.c_str());
+      std::exit(1);
+    }
+    thread = std::thread([this] { server.Run([this] { return stop.load(); }); });
+  }
+  ~FarEnd() {
+    stop = true;
+    thread.join();
+  }
+};
+
+// The real machine, headless, with COM1 at the far end.
+struct RealDoor {
+  cs::serial::GensioLoop loop;
+  cs::TextScreen screen;
+  cs::posix::PosixClock clock{&loop};
+  cs::posix::TerminalConsole console{screen, &loop};
+  std::string url;
+  cs::serial::GensioSerialPort port{loop, [this](const char* name) -> const char* {
+                                      return std::string(name) == "CS_COM1" ? url.c_str()
+                                                                            : nullptr;
+                                    }};
+  cs::Machine machine{clock, console, screen, port, nullptr};
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "cs-bench";
+  std::unique_ptr<cs::Door> door;
+
+  explicit RealDoor(int tcp_port) {
+    url = "rfc2217://127.0.0.1:" + std::to_string(tcp_port);
+    clock.idle = [this] { console.Service(); };
+    std::filesystem::create_directories(dir);
+    door = std::make_unique<cs::Door>(machine, dir);
+    door->drop.AnsiFlag = 1;
+    door->drop.ComPort = 1;
+    if (!port.Open({1, 8, 0, 2400, 2})) {
+      std::fprintf(stderr, "cannot open the port: %s\n", port.LastError().c_str());
+      std::exit(1);
+    }
+    port.SetCarrierWatch(1);
+    door->session.PortOpened = true;
+  }
+};
+
+double ThreadCpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_THREAD, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+template <typename F>
+void MeasureWait(const char* what, F wait) {
+  const double wall0 = MonotonicSeconds();
+  const double cpu0 = ThreadCpuSeconds();
+  wait();
+  const double wall = MonotonicSeconds() - wall0;
+  const double cpu = ThreadCpuSeconds() - cpu0;
+  std::printf("%-34s %6.1f s waited, %.3f s CPU: %.3f%% of one core (limit 1%%)\n", what, wall,
+              cpu, 100.0 * cpu / wall);
+}
+
+int Idle(int seconds) {
+  setenv("CS_HEADLESS", "1", 1);
+  FarEnd far;
+  RealDoor rd(far.server.Port());
+  cs::Door& door = *rd.door;
+  MeasureWait("waiting at a prompt", [&] {
+    std::string allowed = "YN";
+    int limit = seconds;
+    bool timed_out = false;
+    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, limit, false,
+                  timed_out);
+  });
+  MeasureWait("waiting for the answer to a dial", [&] {
+    cs::ModemCommand(door, "ATDT5551234", seconds);
+  });
+  std::printf("%-34s %6ld kB resident now, %ld kB at most (limit 16384 kB)\n",
+              "memory of the waiting door", StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+  return 0;
+}
+
+std::string AnsiFile(std::size_t bytes) {
+  // Colour changes, box drawing and plain text, as ANSI art files are made of.
+  const std::string line =
+      "\x1b[1;33;44m\xc9\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbb\x1b[0m The Sample Board \x1b[36m"
+      "\xb0\xb1\xb2\xdb\x1b[0;35m welcome, caller \x1b[5;31mNEW\x1b[0m files: 42\r\n";
+  std::string out;
+  while (out.size() < bytes) out += line;
+  out.resize(bytes);
+  return out;
+}
+
+// A reader on loopback that counts what arrives; `done_at` when `expect` bytes came.
+struct CountingReader {
+  int listen_fd = -1;
+  int port = 0;
+  std::size_t expect;
+  std::atomic<double> done_at{0};
+  std::thread thread;
+
+  explicit CountingReader(std::size_t bytes) : expect(bytes) {
+    listen_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listen_fd, 1);
+    socklen_t len = sizeof addr;
+    getsockname(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    thread = std::thread([this] {
+      const int fd = accept(listen_fd, nullptr, nullptr);
+      std::size_t got = 0;
+      static char buf[65536];
+      while (got < expect) {
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      done_at = MonotonicSeconds();
+      close(fd);
+    });
+  }
+  // Waits until the reader has everything (or the sender went away).
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+  ~CountingReader() {
+    Wait();
+    close(listen_fd);
+  }
+};
+
+// A plain socket copy of the same bytes.
+double PlainSocketSeconds(const std::string& bytes) {
+  CountingReader reader(bytes.size());
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(reader.port));
+  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  const double start = MonotonicSeconds();
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, 0);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  reader.Wait();
+  return reader.done_at - start;
+}
+
+int Stream(std::size_t size) {
+  setenv("CS_HEADLESS", "1", 1);
+  const std::string file = AnsiFile(size);
+  const auto path = std::filesystem::temp_directory_path() / "cs-bench-art.ans";
+  std::ofstream(path, std::ios::binary) << file;
+
+  double best_door = 1e9, best_port = 1e9, best_plain = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    best_plain = std::min(best_plain, PlainSocketSeconds(file));
+    {
+      FarEnd far;
+      RealDoor rd(far.server.Port());
+      // The serial port: the bytes as the door transmits them to the caller.
+      far.line.expect = far.line.received + file.size();
+      const double start = MonotonicSeconds();
+      rd.port.SendString(file);
+      while (far.line.done_at == 0 && MonotonicSeconds() - start < 60) rd.port.Available();
+      if (far.line.done_at > 0) best_port = std::min(best_port, far.line.done_at - start);
+    }
+    if (round < 2) {
+      FarEnd far;
+      RealDoor rd(far.server.Port());
+      // The whole text display: the file sent to the caller and interpreted on the local
+      // screen, until the far end has every byte.
+      far.line.expect = far.line.received + file.size();
+      const double start = MonotonicSeconds();
+      cs::ShowTextFile(*rd.door, path);
+      if (far.line.done_at > 0) best_door = std::min(best_door, far.line.done_at - start);
+    }
+  }
+  const double mb = static_cast<double>(size) / 1e6;
+  std::printf("%-46s %8.1f MB/s\n", "plain socket copy", mb / best_plain);
+  std::printf("%-46s %8.1f MB/s (%.2f of the plain copy; at least 0.5)\n",
+              "to the caller through the port, RFC 2217", mb / best_port, best_plain / best_port);
+  std::printf("%-46s %8.1f MB/s (%.3f of the plain copy)\n",
+              "text file display (with the local screen)", mb / best_door,
+              best_plain / best_door);
+  std::filesystem::remove(path);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "idle") return Idle(argc > 2 ? std::atoi(argv[2]) : 60);
+  if (mode == "stream")
+    return Stream(argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : 1000000);
+  std::fprintf(stderr, "usage: bench_real_machine idle [SECONDS] | stream [BYTES]\n");
+  return 2;
+}

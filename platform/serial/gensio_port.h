@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/serial/gensio_loop.h"
+#include "platform/serial/port_address.h"
+#include "platform/serial_port.h"
+
+struct gensio;
+struct sergensio;
+
+namespace cs::serial {
+
+// The door's serial line through gensio: a local device (serialdev) or a network serial port
+// speaking RFC 2217 (telnet with the Com Port Control option), chosen by CS_COMn when the port
+// is opened. It keeps its own receive buffer, filled from gensio's read events, and serves
+// gensio's event loop whenever the door polls (at most one clock tick per poll). Output is
+// gathered and handed to gensio in blocks before every wait, like a UART's FIFO.
+class GensioSerialPort : public SerialPort {
+ public:
+  using EnvLookup = std::function<const char*(const char*)>;
+
+  // How long the port waits for the far end (tests shorten these).
+  struct Timing {
+    double connect = 5.0;      // TCP connection and option negotiation
+    double control = 5.0;      // the answer to one control call
+    double stall = 30.0;       // output that cannot move before the line counts as gone
+    double drain = 3.0;        // pushing out what is buffered when closing
+  };
+
+  explicit GensioSerialPort(GensioLoop& loop, EnvLookup env = nullptr);
+  ~GensioSerialPort() override;
+  GensioSerialPort(const GensioSerialPort&) = delete;
+  GensioSerialPort& operator=(const GensioSerialPort&) = delete;
+
+  void SetTiming(const Timing& t) { timing_ = t; }
+
+  bool Open(const PortSettings& settings) override;
+  void Close() override;
+  bool IsOpen() const override { return io_ != nullptr; }
+  std::string LastError() const override { return error_; }
+  std::string Warning() const override { return warning_; }
+
+  void DiscardInput() override;
+  int Available() override;
+  int ReadChar() override;
+  bool SendChar(char c) override;
+  // Whole blocks at a time while the line takes them; as SendChar when it holds back.
+  void SendString(std::string_view text) override;
+  bool CarrierLost() override;
+  void SetDtr(bool on) override;
+  void SetCarrierWatch(int mode) override { carrier_watch_ = mode; }
+
+  // The line went away (the far end closed, a stall, an I/O error): no more data moves and
+  // the carrier counts as lost.
+  bool LineGone() const { return gone_; }
+
+  // --- called from gensio's callbacks ---
+  int OnEvent(int event, int err, unsigned char* buf, std::size_t* len);
+  struct Pending {
+    GensioSerialPort* port;
+    bool done = false;
+    int err = 0;
+    unsigned val = 0;
+  };
+  void MarkServed() { loop_.MarkServed(); }
+
+ private:
+  bool OpenDevice(const PortAddress& a, const PortSettings& s);
+  bool OpenNetwork(const PortAddress& a, const PortSettings& s);
+  bool StartGensio(const std::string& spec, double timeout);
+  bool Configure(const PortSettings& s);
+  using ControlFn = int (*)(sergensio*, unsigned int, void (*)(sergensio*, int, unsigned int, void*),
+                            void*);
+  // Runs one control call and waits for the far end's answer. Returns false (error_ set)
+  // when it fails; `actual` receives the value the port reports.
+  bool Control(const std::string& what, ControlFn fn, unsigned value, unsigned* actual,
+               bool* timed_out = nullptr);
+  void Flush();
+  void UpdateReceiveThrottle();
+  void SetLineGone(const std::string& why);
+  void ReleaseGensio();
+  std::string Detail() const;
+
+  GensioLoop& loop_;
+  EnvLookup env_;
+  Timing timing_;
+  int before_wait_token_ = 0;
+
+  gensio* io_ = nullptr;
+  sergensio* sio_ = nullptr;
+  PortAddress address_;
+  int holder_fd_ = -1;        // a device kept open while the port is, so closing never hangs up
+  bool modem_lines_ = false;  // the port can tell the carrier-detect line
+  bool got_modem_state_ = false;
+  bool dcd_ = false;
+  bool gone_ = false;
+  int handshake_ = 2;
+  int carrier_watch_ = 0;
+  std::string error_;
+  std::string warning_;
+
+  std::deque<unsigned char> rx_;
+  bool rx_held_ = false;      // gensio's reading stopped while our buffer is full
+  bool sent_xoff_ = false;
+  bool tx_paused_ = false;    // the modem sent XOFF
+  std::string tx_;
+  std::size_t tx_sent_ = 0;    // bytes at the front of tx_ already handed to gensio
+  std::size_t TxPending() const { return tx_.size() - tx_sent_; }
+  std::string urgent_;        // XON/XOFF of our own, ahead of everything else
+  double last_tx_progress_ = 0;
+  std::deque<Pending> pendings_;
+};
+
+}  // namespace cs::serial

@@ -1,0 +1,302 @@
+// The gensio serial port against the simulator's RFC 2217 server on loopback, and against
+// local devices (a pseudo-terminal stands in for a serial device). These wait real time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/posix/poller.h"
+#include "platform/serial/gensio_port.h"
+#include "tools/modemsim/line_server.h"
+
+namespace cs::serial {
+namespace {
+
+using modemsim::EchoLine;
+using modemsim::EventLog;
+using modemsim::Faults;
+using modemsim::LineServer;
+
+// The simulator's server on its own thread, serving one line.
+class ServerThread {
+ public:
+  explicit ServerThread(double drop_after = -1, Faults faults = {})
+      : line_(drop_after), server_(line_, log_, faults) {
+    std::string error;
+    if (!server_.Listen(0, &error)) ADD_FAILURE() << error;
+    thread_ = std::thread([this] { server_.Run([this] { return stop_.load(); }); });
+  }
+  ~ServerThread() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Port() const { return server_.Port(); }
+  const EventLog& Log() const { return log_; }
+  // Waits (real time, bounded) until the server logged `line`.
+  bool WaitFor(const std::string& line, double seconds = 3) const {
+    const double until = posix::MonotonicSeconds() + seconds;
+    while (posix::MonotonicSeconds() < until) {
+      if (log_.Contains(line)) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+
+ private:
+  EchoLine line_;
+  EventLog log_;
+  LineServer server_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class PortTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<GensioSerialPort> MakePort(const std::string& com1) {
+    com1_ = com1;
+    auto p = std::make_unique<GensioSerialPort>(
+        loop_, [this](const char* name) -> const char* {
+          return std::string(name) == "CS_COM1" ? com1_.c_str() : nullptr;
+        });
+    GensioSerialPort::Timing t;
+    t.connect = 1.5;
+    t.control = 2;
+    t.stall = 1.5;
+    p->SetTiming(t);
+    return p;
+  }
+  static std::string Url(int port) { return "rfc2217://127.0.0.1:" + std::to_string(port); }
+
+  // Reads what arrives within `seconds` until `want` bytes came.
+  static std::string ReadFor(SerialPort& p, std::size_t want, double seconds = 3) {
+    std::string got;
+    const double until = posix::MonotonicSeconds() + seconds;
+    while (got.size() < want && posix::MonotonicSeconds() < until)
+      if (p.Available() > 0) got += static_cast<char>(p.ReadChar());
+    return got;
+  }
+
+  GensioLoop loop_;
+  std::string com1_;
+};
+
+TEST_F(PortTest, NetworkPortIsSetUpAsAskedAndCarriesBytesBothWays) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 7, 2, 2400, 2})) << port->LastError();
+  EXPECT_TRUE(port->IsOpen());
+  EXPECT_TRUE(port->Warning().empty()) << port->Warning();
+  for (const char* line : {"baud 2400", "datasize 7", "parity even", "stopsize 1",
+                           "flow hardware", "dtr on"})
+    EXPECT_TRUE(server.Log().Contains(line)) << line;
+  EXPECT_FALSE(port->CarrierLost());
+  // Every byte value survives the trip, the telnet escape included.
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  port->SendString(all);
+  EXPECT_EQ(ReadFor(*port, all.size()), all);
+}
+
+TEST_F(PortTest, SpeedZeroLeavesSpeedAndFormatAlone) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 0, 3})) << port->LastError();
+  ASSERT_TRUE(server.WaitFor("dtr on"));
+  for (const auto& line : server.Log().Lines()) {
+    EXPECT_NE(line.rfind("baud", 0), 0u) << line;
+    EXPECT_NE(line.rfind("datasize", 0), 0u) << line;
+  }
+}
+
+TEST_F(PortTest, ReopeningSetsTheNewSpeedOnTheSameConnection) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 19200, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  EXPECT_TRUE(server.Log().Contains("baud 2400"));
+  int connects = 0;
+  for (const auto& l : server.Log().Lines()) connects += l == "connect";
+  EXPECT_EQ(connects, 1);
+}
+
+TEST_F(PortTest, DtrFollowsTheDoorAndCloseLeavesItUp) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  port->SetDtr(false);
+  EXPECT_TRUE(server.Log().Contains("dtr off"));
+  port->SetDtr(true);
+  port->SendString("bye");
+  port->Close();
+  EXPECT_FALSE(port->IsOpen());
+  const bool disconnected = server.WaitFor("disconnect by the client");
+  const auto lines = server.Log().Lines();
+  ASSERT_TRUE(disconnected) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr off"), 1);
+  EXPECT_EQ(lines[lines.size() - 2], "dtr on");  // nothing between the last DTR and the end
+}
+
+TEST_F(PortTest, CarrierDroppedByTheFarEndIsSeen) {
+  ServerThread server(0.5);
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  EXPECT_FALSE(port->CarrierLost());
+  const double until = posix::MonotonicSeconds() + 3;
+  while (!port->CarrierLost() && posix::MonotonicSeconds() < until) port->Available();
+  EXPECT_TRUE(port->CarrierLost());
+  EXPECT_FALSE(port->LineGone());
+}
+
+TEST_F(PortTest, XonXoffFromTheModemSteerSendingAndAreNotPassedOn) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 3})) << port->LastError();
+  // The echo line returns the XOFF and XON: the door's driver swallows both and, after the
+  // XON, keeps sending.
+  port->SendString("a\x13" "b\x11" "c");
+  EXPECT_EQ(ReadFor(*port, 3), "abc");
+  port->SendString("d");
+  EXPECT_EQ(ReadFor(*port, 1), "d");
+}
+
+TEST_F(PortTest, IdlePollWaitsAboutOneTick) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  const double start = posix::MonotonicSeconds();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(port->Available(), 0);
+  const double per_poll = (posix::MonotonicSeconds() - start) / 5;
+  EXPECT_GT(per_poll, 0.03);
+  EXPECT_LT(per_poll, 0.2);
+}
+
+struct BadPeer {
+  const char* name;
+  Faults faults;
+  bool opens;
+  const char* error;  // part of LastError after the failure
+  bool flood = false; // send as fast as the line takes it
+};
+
+class BadPeerTest : public PortTest, public ::testing::WithParamInterface<BadPeer> {};
+
+TEST_P(BadPeerTest, EndsInAClearStateNeverAHang) {
+  const BadPeer& bp = GetParam();
+  ServerThread server(-1, bp.faults);
+  auto port = MakePort(Url(server.Port()));
+  const double start = posix::MonotonicSeconds();
+  const bool opened = port->Open({1, 8, 0, 2400, 2});
+  ASSERT_EQ(opened, bp.opens) << port->LastError();
+  if (opened) {
+    // Keep talking (data, and DTR which needs an answer) until the line fails.
+    const double until = posix::MonotonicSeconds() + 6;
+    const std::string block(bp.flood ? 1 << 20 : 16, 'x');
+    while (!port->CarrierLost() && posix::MonotonicSeconds() < until) {
+      port->SendString(block);
+      if (!bp.flood) port->SetDtr(true);
+      while (port->Available() > 0) port->ReadChar();
+    }
+    EXPECT_TRUE(port->CarrierLost());
+    EXPECT_TRUE(port->LineGone());
+  }
+  EXPECT_NE(port->LastError().find(bp.error), std::string::npos) << port->LastError();
+  EXPECT_LT(posix::MonotonicSeconds() - start, 10);
+  port->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, BadPeerTest,
+    ::testing::Values(
+        BadPeer{"refuses", {.refuse = true}, false, "does not speak the Com Port Control option"},
+        BadPeer{"silent", {.silent = true}, false, "reports no modem state"},
+        BadPeer{"closes", {.close_after = 0.8}, true, "the far end closed the connection"},
+        BadPeer{"stalls", {.stall_after = 0.8}, true, "stopped answering"},
+        // Output that piles up at a peer that stopped reading.
+        BadPeer{"stalls_under_load", {.stall_after = 0.8}, true, "stopped taking data", true},
+        BadPeer{"never_closes_a_subnegotiation", {.broken = true}, false, "gave no answer"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PortTest, MalformedSubnegotiationsDoNotUpsetThePort) {
+  ServerThread server(-1, {.malformed = true});
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(server.WaitFor("sent malformed subnegotiations"));
+  port->SendString("still here");
+  EXPECT_EQ(ReadFor(*port, 10), "still here");
+  EXPECT_FALSE(port->CarrierLost());
+}
+
+TEST_F(PortTest, NobodyListeningIsAClearOpenFailure) {
+  int free_port = 0;
+  {
+    ServerThread server;
+    free_port = server.Port();
+  }
+  auto port = MakePort(Url(free_port));
+  EXPECT_FALSE(port->Open({1, 8, 0, 2400, 2}));
+  EXPECT_NE(port->LastError().find("cannot be opened"), std::string::npos) << port->LastError();
+}
+
+struct BadDevice {
+  const char* name;
+  const char* value;
+  const char* error;
+};
+
+class BadDeviceTest : public PortTest, public ::testing::WithParamInterface<BadDevice> {};
+
+TEST_P(BadDeviceTest, OpenFailsWithAClearReason) {
+  auto port = MakePort(GetParam().value);
+  EXPECT_FALSE(port->Open({1, 8, 0, 2400, 2}));
+  EXPECT_FALSE(port->IsOpen());
+  EXPECT_NE(port->LastError().find(GetParam().error), std::string::npos) << port->LastError();
+  EXPECT_EQ(port->LastError().rfind("COM1", 0), 0u) << port->LastError();
+  // A port that did not open behaves as none: sending succeeds, no carrier loss.
+  EXPECT_TRUE(port->SendChar('x'));
+  EXPECT_FALSE(port->CarrierLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BadDeviceTest,
+    ::testing::Values(BadDevice{"missing", "/dev/cs-no-such-tty", "does not exist"},
+                      BadDevice{"regular_file", "/etc/hostname", "is not a serial port"},
+                      BadDevice{"not_a_tty", "/dev/null", "is not a serial port"},
+                      BadDevice{"comma", "/dev/ttyS0,9600", "cannot use"},
+                      BadDevice{"bad_url", "rfc2217://127.0.0.1", "rfc2217://HOST:PORT"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PortTest, DeviceWithoutModemLinesOpensWithAWarningAndCarriesData) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  auto port = MakePort(name);
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  EXPECT_NE(port->Warning().find("cannot report its modem lines"), std::string::npos)
+      << port->Warning();
+  EXPECT_FALSE(port->CarrierLost());  // cannot tell: treated as on line
+  ASSERT_EQ(write(master, "ring", 4), 4);
+  EXPECT_EQ(ReadFor(*port, 4), "ring");
+  port->SendString("ATA\r");
+  port->Available();  // a poll pushes the output out
+  char buf[16] = {};
+  std::string got;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  const double until = posix::MonotonicSeconds() + 2;
+  while (got.size() < 4 && posix::MonotonicSeconds() < until) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    port->Available();
+  }
+  EXPECT_EQ(got, "ATA\r");
+  port->Close();
+  close(slave);
+  close(master);
+}
+
+}  // namespace
+}  // namespace cs::serial

@@ -1,0 +1,61 @@
+// cs_modemsim: serves a simulated line over RFC 2217 on 127.0.0.1, so the real door can run
+// end to end without a modem: CS_COM1=rfc2217://127.0.0.1:PORT.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tools/modemsim/line_server.h"
+#include "tools/modemsim/scenario.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  cs::modemsim::Scenario sc;
+  std::string error;
+  if (!cs::modemsim::ParseScenario(argc, argv, &sc, &error)) {
+    std::fprintf(stderr, "cs_modemsim: %s\n\n%s", error.c_str(), cs::modemsim::kUsage);
+    return 2;
+  }
+  if (sc.help) {
+    std::fputs(cs::modemsim::kUsage, stdout);
+    return 0;
+  }
+  std::FILE* log_file = stderr;
+  if (!sc.log_path.empty()) {
+    log_file = std::fopen(sc.log_path.c_str(), "w");
+    if (!log_file) {
+      std::fprintf(stderr, "cs_modemsim: cannot write %s: %s\n", sc.log_path.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  cs::modemsim::EventLog log(log_file);
+  std::unique_ptr<cs::modemsim::SimLine> line = cs::modemsim::MakeLine(sc, log);
+  cs::modemsim::LineServer server(*line, log, sc.faults);
+  if (!server.Listen(sc.port, &error)) {
+    std::fprintf(stderr, "cs_modemsim: cannot listen on 127.0.0.1:%d: %s\n", sc.port,
+                 error.c_str());
+    return 1;
+  }
+  if (!sc.port_file.empty()) {
+    std::FILE* f = std::fopen(sc.port_file.c_str(), "w");
+    if (f) {
+      std::fprintf(f, "%d\n", server.Port());
+      std::fclose(f);
+    }
+  }
+  std::printf("cs_modemsim listening on 127.0.0.1:%d (set CS_COM1=rfc2217://127.0.0.1:%d)\n",
+              server.Port(), server.Port());
+  std::fflush(stdout);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  server.Run([&] { return g_stop != 0 || (sc.once && server.ConnectionsEnded() > 0); });
+  log.Line("server stops");
+  return 0;
+}

@@ -1,0 +1,102 @@
+#include "tools/modemsim/modem_line.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/modemsim/telnet_com_port.h"
+
+namespace cs::modemsim {
+
+ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
+    : scenario_(scenario),
+      log_(log),
+      clock_(Date{1990, 12, 10}, 0),
+      port_(clock_),
+      modem_(clock_, port_),
+      caller_(clock_) {
+  // A server may run for days; its virtual clock runs with the real one.
+  clock_.SetRunawayLimit(1e15);
+  // The cable's end at the modem only carries bytes: flow control is the door's own driver's.
+  port_.Open(PortSettings{1, 8, 0, 0, 2});
+  modem_.ConnectPeer([this](std::string_view bytes) { caller_.Receive(bytes); });
+  caller_.to_line = [this](std::string_view bytes) { modem_.FromPeer(bytes); };
+  caller_.hang_up = [this] {
+    caller_hung_up_ = true;
+    modem_.PeerHangsUp();
+  };
+  caller_.SetTypingInterval(scenario_.typing_interval);
+  for (const auto& d : scenario_.dials) modem_.ScriptDial(d);
+  for (const auto& s : scenario_.steps) {
+    if (s.hang_up)
+      caller_.HangUpWhen(s.shown, scenario_.answer_delay);
+    else
+      caller_.When(s.shown, s.typed, scenario_.answer_delay);
+  }
+  if (!scenario_.connect.empty()) modem_.BeginOnline(scenario_.connect);
+}
+
+ModemLine::~ModemLine() {
+  caller_.to_line = nullptr;
+  caller_.hang_up = nullptr;
+  modem_.ConnectPeer(nullptr);
+}
+
+void ModemLine::Connected(double now) {
+  Advance(now);
+  if (first_connection_ && scenario_.drop_after >= 0) caller_.HangUp(scenario_.drop_after);
+  first_connection_ = false;
+}
+
+void ModemLine::Advance(double now) {
+  if (now > clock_.Now()) clock_.AdvanceTo(now);
+  Report();
+}
+
+void ModemLine::FromDte(std::string_view bytes) {
+  for (char c : bytes) port_.SendChar(c);
+  Report();
+}
+
+std::string ModemLine::TakeToDte() {
+  std::string out;
+  for (int c = port_.ReadChar(); c >= 0; c = port_.ReadChar()) out += static_cast<char>(c);
+  return out;
+}
+
+std::uint8_t ModemLine::ModemLines() {
+  std::uint8_t lines = telnet::kMsDsr;
+  if (modem_.Cts()) lines |= telnet::kMsCts;
+  if (modem_.Dcd()) lines |= telnet::kMsCd;
+  return lines;
+}
+
+// What the modem was told and what the caller did, for the event log.
+void ModemLine::Report() {
+  const auto& commands = modem_.Commands();
+  for (; commands_logged_ < commands.size(); ++commands_logged_)
+    log_.Line("modem " + commands[commands_logged_]);
+  const auto& dials = modem_.Dials();
+  for (; dials_logged_ < dials.size(); ++dials_logged_) log_.Line("dial " + dials[dials_logged_]);
+  if (caller_hung_up_) {
+    caller_hung_up_ = false;
+    log_.Line("caller hangs up");
+  }
+  WriteCallerScreen();
+}
+
+void ModemLine::WriteCallerScreen() {
+  if (scenario_.caller_screen_path.empty()) return;
+  std::string text = caller_.Text();
+  if (text == screen_written_) return;
+  // Written whole under a temporary name and renamed, so a reader never sees half of it.
+  const std::string tmp = scenario_.caller_screen_path + ".tmp";
+  if (std::FILE* f = std::fopen(tmp.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::error_code ec;
+    std::filesystem::rename(tmp, scenario_.caller_screen_path, ec);
+    if (!ec) screen_written_ = std::move(text);
+  }
+}
+
+}  // namespace cs::modemsim

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_caller.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_modem.h"
+#include "platform/sim/sim_serial.h"
+#include "tools/modemsim/line_server.h"
+#include "tools/modemsim/sim_line.h"
+
+namespace cs::modemsim {
+
+// One step of the caller's script: when the screen shows `shown`, type `typed` (or hang up).
+struct CallerStep {
+  std::string shown;
+  std::string typed;
+  bool hang_up = false;
+};
+
+struct ModemScenario {
+  std::string connect = "CONNECT 2400";  // the call the door starts on; empty: no call
+  std::vector<CallerStep> steps;
+  std::vector<sim::DialOutcome> dials;
+  double drop_after = -1;   // the caller hangs up this long after the door connects
+  double typing_interval = 0.05;
+  double answer_delay = 0.5;
+  std::string caller_screen_path;  // the caller's screen is written there as it changes
+};
+
+// The simulated Hayes modem with the simulated caller behind it, on real time: the devices'
+// virtual clock is moved forward to the real time that passed (never ahead of it), so every
+// pause, guard time and time-out they keep lasts as long as it says.
+class ModemLine : public SimLine {
+ public:
+  ModemLine(const ModemScenario& scenario, EventLog& log);
+  ~ModemLine() override;
+
+  void Advance(double now) override;
+  void Connected(double now) override;
+  void FromDte(std::string_view bytes) override;
+  std::string TakeToDte() override;
+  void SetDtr(bool on) override { port_.SetDtr(on); }
+  std::uint8_t ModemLines() override;
+
+  const sim::SimCaller& Caller() const { return caller_; }
+
+ private:
+  void Report();
+  void WriteCallerScreen();
+
+  ModemScenario scenario_;
+  EventLog& log_;
+  sim::SimClock clock_;
+  sim::SimSerialPort port_;  // the cable's end at the modem
+  sim::SimModem modem_;
+  sim::SimCaller caller_;
+  bool first_connection_ = true;
+  std::size_t commands_logged_ = 0;
+  std::size_t dials_logged_ = 0;
+  std::string screen_written_;
+  bool caller_hung_up_ = false;
+};
+
+}  // namespace cs::modemsim

@@ -1,0 +1,209 @@
+#include "tools/modemsim/scenario.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace cs::modemsim {
+
+const char* const kUsage =
+    "usage: cs_modemsim [options]\n"
+    "Serves a simulated Hayes modem with a simulated caller behind it over RFC 2217 on\n"
+    "127.0.0.1; the door reaches it with CS_COM1=rfc2217://127.0.0.1:PORT. The devices run on\n"
+    "real time. Texts may hold \\r, \\n, \\e, \\t, \\\\ and \\xHH.\n"
+    "  --port N             TCP port (default 2217; 0 picks a free one)\n"
+    "  --port-file FILE     write the port number there once listening\n"
+    "  --log FILE           write the event log there (default: standard error)\n"
+    "  --line modem|echo    the modem and caller (default), or a line with the carrier up\n"
+    "                       that echoes what the door sends\n"
+    "  --connect TEXT       the call the door starts on (default \"CONNECT 2400\")\n"
+    "  --no-call            the modem starts idle, with no caller on line\n"
+    "  --answer SHOWN=>KEYS the caller types KEYS when the screen shows SHOWN (in order)\n"
+    "  --hangup-when SHOWN  the caller hangs up when the screen shows SHOWN (in order)\n"
+    "  --drop-after S       the caller hangs up S seconds after the door connects\n"
+    "  --dial OUTCOME       how the next dial ends: \"CONNECT 2400@3\", \"BUSY@2\",\n"
+    "                       \"NO ANSWER\", \"NO DIALTONE\", \"NO CARRIER\", silence, ringing\n"
+    "  --typing-interval S  seconds between the caller's keys (default 0.05)\n"
+    "  --answer-delay S     seconds the caller takes before typing (default 0.5)\n"
+    "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
+    "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     stall-after=S | close-after=S\n"
+    "  --once             stop when the first connection ends\n";
+
+namespace {
+bool Number(const std::string& text, double* out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || v < 0) return false;
+  *out = v;
+  return true;
+}
+}  // namespace
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    switch (c) {
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case 'e': out += '\x1b'; break;
+      case 't': out += '\t'; break;
+      case 'x':
+        if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+          out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          out += "\\x";
+        }
+        break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+bool ParseDialOutcome(const std::string& text, sim::DialOutcome* out) {
+  if (text == "silence") {
+    *out = sim::DialOutcome::Silence();
+    return true;
+  }
+  if (text == "ringing") {
+    *out = sim::DialOutcome::EndlessRinging();
+    return true;
+  }
+  std::string result = text;
+  double at = -1;
+  const auto amp = text.rfind('@');
+  if (amp != std::string::npos) {
+    if (!Number(text.substr(amp + 1), &at)) return false;
+    result = text.substr(0, amp);
+  }
+  if (result.empty()) return false;
+  if (result.rfind("CONNECT", 0) == 0)
+    *out = at >= 0 ? sim::DialOutcome::Connect(result, at) : sim::DialOutcome::Connect(result);
+  else
+    *out = at >= 0 ? sim::DialOutcome::Result(result, at) : sim::DialOutcome::Result(result);
+  return true;
+}
+
+bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::string* error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      sc->help = true;
+    } else if (a == "--once") {
+      sc->once = true;
+    } else if (a == "--port") {
+      double n = 0;
+      if (!value(&v) || !Number(v, &n) || n > 65535) {
+        if (error->empty()) *error = "--port needs a TCP port number";
+        return false;
+      }
+      sc->port = static_cast<int>(n);
+    } else if (a == "--port-file") {
+      if (!value(&sc->port_file)) return false;
+    } else if (a == "--log") {
+      if (!value(&sc->log_path)) return false;
+    } else if (a == "--line") {
+      if (!value(&sc->line)) return false;
+      if (sc->line != "echo" && sc->line != "modem") {
+        *error = "unknown line \"" + sc->line + "\"";
+        return false;
+      }
+    } else if (a == "--drop-after") {
+      if (!value(&v) || !Number(v, &sc->drop_after)) {
+        if (error->empty()) *error = "--drop-after needs seconds";
+        return false;
+      }
+      sc->modem.drop_after = sc->drop_after;
+    } else if (a == "--typing-interval" || a == "--answer-delay") {
+      double s = 0;
+      if (!value(&v) || !Number(v, &s)) {
+        if (error->empty()) *error = a + " needs seconds";
+        return false;
+      }
+      (a == "--typing-interval" ? sc->modem.typing_interval : sc->modem.answer_delay) = s;
+    } else if (a == "--connect") {
+      if (!value(&sc->modem.connect)) return false;
+      if (sc->modem.connect.empty()) {
+        *error = "--connect needs a connect message";
+        return false;
+      }
+    } else if (a == "--no-call") {
+      sc->modem.connect.clear();
+    } else if (a == "--answer") {
+      if (!value(&v)) return false;
+      const auto arrow = v.find("=>");
+      if (arrow == std::string::npos || arrow == 0) {
+        *error = "--answer needs SHOWN=>KEYS";
+        return false;
+      }
+      sc->modem.steps.push_back({Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
+    } else if (a == "--hangup-when") {
+      if (!value(&v)) return false;
+      if (v.empty()) {
+        *error = "--hangup-when needs a text";
+        return false;
+      }
+      sc->modem.steps.push_back({Unescape(v), {}, true});
+    } else if (a == "--dial") {
+      if (!value(&v)) return false;
+      sim::DialOutcome d;
+      if (!ParseDialOutcome(Unescape(v), &d)) {
+        *error = "cannot read the dial outcome \"" + v + "\"";
+        return false;
+      }
+      sc->modem.dials.push_back(d);
+    } else if (a == "--caller-screen") {
+      if (!value(&sc->modem.caller_screen_path)) return false;
+    } else if (a == "--fault") {
+      if (!value(&v)) return false;
+      double s = 0;
+      if (v == "refuse") {
+        sc->faults.refuse = true;
+      } else if (v == "silent") {
+        sc->faults.silent = true;
+      } else if (v == "malformed") {
+        sc->faults.malformed = true;
+      } else if (v == "broken") {
+        sc->faults.broken = true;
+      } else if (v.rfind("stall-after=", 0) == 0 && Number(v.substr(12), &s)) {
+        sc->faults.stall_after = s;
+      } else if (v.rfind("close-after=", 0) == 0 && Number(v.substr(12), &s)) {
+        sc->faults.close_after = s;
+      } else {
+        *error = "unknown fault \"" + v + "\"";
+        return false;
+      }
+    } else {
+      *error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseScenario(int argc, char** argv, Scenario* sc, std::string* error) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return ParseScenarioArgs(args, sc, error);
+}
+
+std::unique_ptr<SimLine> MakeLine(const Scenario& sc, EventLog& log) {
+  if (sc.line == "echo") return std::make_unique<EchoLine>(sc.drop_after);
+  return std::make_unique<ModemLine>(sc.modem, log);
+}
+
+}  // namespace cs::modemsim

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cs::modemsim {
+
+// Telnet bytes and the Com Port Control option (RFC 2217).
+namespace telnet {
+inline constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251,
+                               kSb = 250, kSe = 240;
+inline constexpr unsigned char kBinary = 0, kEcho = 1, kSga = 3, kComPort = 44;
+// Client commands; the server answers with the same number plus 100.
+inline constexpr unsigned char kSignature = 0, kSetBaud = 1, kSetDataSize = 2, kSetParity = 3,
+                               kSetStopSize = 4, kSetControl = 5, kNotifyLineState = 6,
+                               kNotifyModemState = 7, kFlowSuspend = 8, kFlowResume = 9,
+                               kSetLineStateMask = 10, kSetModemStateMask = 11, kPurge = 12;
+inline constexpr unsigned char kServerOffset = 100;
+// SET-CONTROL values.
+inline constexpr unsigned char kCtlFlowRequest = 0, kCtlFlowNone = 1, kCtlFlowXonXoff = 2,
+                               kCtlFlowHardware = 3, kCtlDtrRequest = 7, kCtlDtrOn = 8,
+                               kCtlDtrOff = 9, kCtlRtsRequest = 10, kCtlRtsOn = 11,
+                               kCtlRtsOff = 12;
+// Modem-state bits.
+inline constexpr std::uint8_t kMsCd = 0x80, kMsRi = 0x40, kMsDsr = 0x20, kMsCts = 0x10,
+                              kMsDeltaCd = 0x08, kMsDeltaDsr = 0x02, kMsDeltaCts = 0x01;
+}  // namespace telnet
+
+// What the serial port behind the server does when the client asks; the defaults accept
+// every request as asked.
+class ComPortDevice {
+ public:
+  virtual ~ComPortDevice() = default;
+  virtual void DataFromClient(std::string_view bytes) = 0;
+  // Each returns the value in force afterwards (a request of 0 only asks).
+  virtual std::uint32_t SetBaud(std::uint32_t baud) { return baud ? baud_ = baud : baud_; }
+  virtual int SetDataSize(int bits) { return bits ? data_size_ = bits : data_size_; }
+  virtual int SetParity(int parity) { return parity ? parity_ = parity : parity_; }
+  virtual int SetStopSize(int stop) { return stop ? stop_size_ = stop : stop_size_; }
+  // SET-CONTROL: returns the value to answer with.
+  virtual int SetControl(int value);
+  virtual void Purge(int /*which*/) {}
+  // The client notes something it could not parse or use (for the server's event log).
+  virtual void Note(std::string_view /*text*/) {}
+
+ protected:
+  std::uint32_t baud_ = 9600;
+  int data_size_ = 8, parity_ = 1, stop_size_ = 1, flow_ = telnet::kCtlFlowNone;
+  bool dtr_ = true, rts_ = true;
+};
+
+// The server side of one Telnet connection with the Com Port Control option: a pure byte
+// engine. Receive() takes what arrived from the socket, hands data and port requests to the
+// device and queues the answers; SendData() and NotifyModemState() queue bytes for the
+// client; TakeOutput() gives what is to be written to the socket.
+class TelnetComPortServer {
+ public:
+  explicit TelnetComPortServer(ComPortDevice& device) : device_(device) {}
+
+  // The options the server asks for when the connection opens.
+  void Start();
+  void Receive(std::string_view bytes);
+  void SendData(std::string_view bytes);
+  // Reports the modem lines (CD, RI, DSR, CTS bits) with change bits against the last report;
+  // nothing is sent while the client has not agreed to the option, or when nothing changed
+  // unless `force`.
+  void NotifyModemState(std::uint8_t lines, bool force = false);
+  std::string TakeOutput();
+  bool HasOutput() const { return !out_.empty(); }
+  // Bytes for the client exactly as given (the tests of bad peers send broken commands).
+  void SendRaw(std::string_view bytes) { out_.append(bytes); }
+
+  bool ComPortAgreed() const { return com_port_agreed_; }
+  // The client asked the server to stop sending data (FLOWCONTROL-SUSPEND).
+  bool Suspended() const { return suspended_; }
+  std::uint8_t ModemStateMask() const { return modem_mask_; }
+
+  // For the tests of bad peers: refuse the option, or never report the modem state.
+  bool refuse_com_port = false;
+  bool never_notify = false;
+
+ private:
+  void Negotiate(unsigned char verb, unsigned char option);
+  void Subnegotiation(std::string_view sb);
+  void SendCommand(unsigned char verb, unsigned char option);
+  void SendSub(unsigned char command, std::string_view value);
+  void Agreed();
+
+  enum class State { Data, Iac, Verb, Sb, SbIac };
+  ComPortDevice& device_;
+  State state_ = State::Data;
+  unsigned char verb_ = 0;
+  std::string sb_;
+  bool sb_overflow_ = false;
+  std::string out_;
+  std::string data_;  // data of one Receive() call, handed over in one piece
+  bool last_was_cr_ = false;
+  bool client_binary_ = false;
+  bool sent_do_com_ = false, sent_do_binary_ = false, sent_will_binary_ = false,
+       sent_will_sga_ = false, sent_do_sga_ = false;
+  bool com_port_agreed_ = false;
+  bool suspended_ = false;
+  std::uint8_t modem_mask_ = 0xFF;
+  int last_modem_state_ = -1;
+};
+
+}  // namespace cs::modemsim
