@@ -137,7 +137,9 @@ TEST_F(DoorBlackBox, RunsHeadlessWithoutATerminal) {
 
 TEST_F(DoorBlackBox, ShowsTheSysopScreenInColourWithCodePage437Glyphs) {
   LayOut();
-  ModemSimProcess sim(work.path(), {"--drop-after", "4"});
+  // The caller backs out of the introduction and is returned to the BBS on line.
+  ModemSimProcess sim(work.path(), {"--answer", "Do you want to continue? (Y/n)=>n", "--answer",
+                                    "Please press enter to return=>\\r"});
   DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
   // The settle notice: a frame of PC box characters in dark grey on light grey, white on red
   // text.
@@ -247,6 +249,11 @@ TEST_F(DoorBlackBox, ADeviceWithoutModemLinesIsToldAtStartUp) {
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   DoorProcess door(bbs.path(), {{kComVar, name}});
   EXPECT_TRUE(door.WaitForScreen("cannot report its modem lines", 20)) << door.Screen().Text();
+  // The caller backs out of the introduction, which ends the session.
+  ASSERT_TRUE(door.WaitForScreen("Do you want to continue? (Y/n)", 20)) << door.Screen().Text();
+  ASSERT_EQ(write(master, "n", 1), 1);
+  ASSERT_TRUE(door.WaitForScreen("Please press enter to return", 20)) << door.Screen().Text();
+  ASSERT_EQ(write(master, "\r", 1), 1);
   EXPECT_EQ(door.WaitExit(30), 0);
   ExpectSessionLogged(2400);
   close(slave);
