@@ -1,16 +1,62 @@
 #!/usr/bin/env bash
-# Sets up, builds, lays out a sample BBS folder in demo/ and runs the door there on the local
-# console, then shows the activity log it wrote. Without a terminal (or with CS_HEADLESS=1)
-# the door runs headless and only the log is shown.
+# Sets up, builds and runs one whole call-back session for real: the door `cs` on this console
+# (headless without a terminal, or with CS_HEADLESS=1), its COM1 served over RFC 2217 by the
+# modem simulator, behind which a simulated caller answers every question, hangs up, takes the
+# call-back and types both passwords. Afterwards the activity log and the caller's record,
+# before and after, are shown. The sample BBS folder is demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 rm -rf demo && mkdir -p demo
-build/tools/cs_make_sample demo
+build/tools/cs_make_sample demo --remote
+cp demo/EXITINFO.BBS demo/EXITINFO.BEFORE
+
+# The caller's side: what he types when his screen shows a text, in order. He writes down the
+# session password the door shows him and types it back after the call-back.
+build/tools/cs_modemsim --port 0 --port-file demo/modemsim.port --log demo/modemsim.log \
+  --caller-screen demo/caller-screen.txt --once --connect "CONNECT 2400" \
+  --answer 'Press ENTER when you are ready.=>\r' \
+  --answer 'Do you want to continue? (Y/n)=>\r' \
+  --answer 'What is your areacode?=>\r' --answer '<WAITING> Please press enter.=>\r' \
+  --answer 'What is your areacode?=>\r' --answer '<WAITING> Please press enter.=>\r' \
+  --answer 'Please press enter to continue.=>\r' \
+  --answer 'Please press enter to continue.=>\r' \
+  --answer 'simulation of the ATA command (Y,n):=>y' \
+  --answer 'Press enter to begin simulation=>\r' \
+  --answer 'Press enter for the next step.=>\r' --answer 'Press enter for the next step.=>\r' \
+  --answer 'Press enter for the next step.=>\r' --answer 'Press enter for the next step.=>\r' \
+  --answer 'The simulation is concluded. Press enter to continue.=>\r' \
+  --answer 'Which of these numbers shall I call? (1 or 2):=>1' \
+  --answer 'COULD this be a toll or long distance call?=>\r' \
+  --answer '<WAITING> Please press enter.=>\r' \
+  --answer 'Press ENTER to disconnect & verify=>\r' \
+  --note 'Your SESSION password is  =>8' \
+  --answer 'Enter your SESSION password:=>{noted}\r' \
+  --answer 'Enter your BBS log-on password:=>secret\r' \
+  --dial 'CONNECT 2400@8' >demo/modemsim.out 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -s demo/modemsim.port ] && break
+  sleep 0.1
+done
+if [ ! -s demo/modemsim.port ]; then
+  echo "The modem simulator did not start:" >&2
+  cat demo/modemsim.out >&2
+  exit 1
+fi
+
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   export CS_HEADLESS=1
 fi
-(cd demo && ../build/door/cs)
+(cd demo && CS_COM1="rfc2217://127.0.0.1:$(cat modemsim.port)" ../build/door/cs)
+
 echo
 echo "---- demo/cs.log ----"
 cat demo/cs.log 2>/dev/null || echo "(no log)"
+echo
+echo "---- the caller's record in demo/EXITINFO.BBS ----"
+build/tools/cs_show_record demo/EXITINFO.BEFORE demo/EXITINFO.BBS
+echo
+echo "---- the caller's screen at the end ----"
+cat demo/caller-screen.txt 2>/dev/null || echo "(not kept)"

@@ -26,13 +26,55 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
   };
   caller_.SetTypingInterval(scenario_.typing_interval);
   for (const auto& d : scenario_.dials) modem_.ScriptDial(d);
-  for (const auto& s : scenario_.steps) {
+  PassSteps();
+  if (!scenario_.connect.empty()) modem_.BeginOnline(scenario_.connect);
+}
+
+namespace {
+
+constexpr const char* kNoted = "{noted}";
+
+std::string WithoutEscapes(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;
+      continue;
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void ModemLine::PassSteps() {
+  for (; steps_passed_ < scenario_.steps.size(); ++steps_passed_) {
+    CallerStep s = scenario_.steps[steps_passed_];
+    for (auto at = s.typed.find(kNoted); at != std::string::npos; at = s.typed.find(kNoted)) {
+      if (noted_.empty()) return;
+      s.typed.replace(at, std::string(kNoted).size(), noted_);
+    }
     if (s.hang_up)
       caller_.HangUpWhen(s.shown, scenario_.answer_delay);
     else
       caller_.When(s.shown, s.typed, scenario_.answer_delay);
   }
-  if (!scenario_.connect.empty()) modem_.BeginOnline(scenario_.connect);
+}
+
+void ModemLine::TakeNote() {
+  if (scenario_.note_after.empty() || !noted_.empty()) return;
+  if (caller_.Received().size() == note_scanned_) return;  // nothing new arrived
+  note_scanned_ = caller_.Received().size();
+  const std::string seen = WithoutEscapes(caller_.Received());
+  const auto at = seen.find(scenario_.note_after);
+  if (at == std::string::npos) return;
+  const std::size_t from = at + scenario_.note_after.size();
+  if (seen.size() < from + scenario_.note_length) return;
+  noted_ = seen.substr(from, scenario_.note_length);
+  log_.Line("caller notes \"" + noted_ + "\"");
+  PassSteps();
 }
 
 ModemLine::~ModemLine() {
@@ -72,6 +114,7 @@ std::uint8_t ModemLine::ModemLines() {
 
 // What the modem was told and what the caller did, for the event log.
 void ModemLine::Report() {
+  TakeNote();
   const auto& commands = modem_.Commands();
   for (; commands_logged_ < commands.size(); ++commands_logged_)
     log_.Line("modem " + commands[commands_logged_]);

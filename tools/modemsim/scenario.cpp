@@ -19,6 +19,8 @@ const char* const kUsage =
     "  --no-call            the modem starts idle, with no caller on line\n"
     "  --answer SHOWN=>KEYS the caller types KEYS when the screen shows SHOWN (in order)\n"
     "  --hangup-when SHOWN  the caller hangs up when the screen shows SHOWN (in order)\n"
+    "  --note SHOWN=>N      the caller writes down the N characters shown right after SHOWN\n"
+    "                       (a one-time password); {noted} in an answer's KEYS types them\n"
     "  --drop-after S       the caller hangs up S seconds after the door connects\n"
     "  --dial OUTCOME       how the next dial ends: \"CONNECT 2400@3\", \"BUSY@2\",\n"
     "                       \"NO ANSWER\", \"NO DIALTONE\", \"NO CARRIER\", silence, ringing\n"
@@ -152,6 +154,16 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         return false;
       }
       sc->modem.steps.push_back({Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
+    } else if (a == "--note") {
+      if (!value(&v)) return false;
+      const auto arrow = v.find("=>");
+      double n = 0;
+      if (arrow == std::string::npos || arrow == 0 || !Number(v.substr(arrow + 2), &n) || n < 1) {
+        *error = "--note needs SHOWN=>N";
+        return false;
+      }
+      sc->modem.note_after = Unescape(v.substr(0, arrow));
+      sc->modem.note_length = static_cast<std::size_t>(n);
     } else if (a == "--hangup-when") {
       if (!value(&v)) return false;
       if (v.empty()) {
