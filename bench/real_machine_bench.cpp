@@ -380,7 +380,20 @@ int Door(int seconds) {
        "Do you want to continue? (Y/n)", "caller"},
       // The whole briefing goes by; the modem then never answers the dial.
       {"the door waiting for a dial's answer",
-       {"--scenario", "demo", "--dial", "silence"},
+       {"--answer", "Press ENTER when you are ready.=>\\r",
+        "--answer", "Do you want to continue? (Y/n)=>\\r",
+        "--answer", "What is your areacode?=>\\r",
+        "--answer", "<WAITING> Please press enter.=>\\r",
+        "--answer", "What is your areacode?=>\\r",
+        "--answer", "<WAITING> Please press enter.=>\\r",
+        "--answer", "Please press enter to continue.=>\\r",
+        "--answer", "Please press enter to continue.=>\\r",
+        "--answer", "simulation of the ATA command (Y,n):=>n",
+        "--answer", "Which of these numbers shall I call? (1 or 2):=>1",
+        "--answer", "COULD this be a toll or long distance call?=>\\r",
+        "--answer", "<WAITING> Please press enter.=>\\r",
+        "--answer", "Press ENTER to disconnect & verify=>\\r",
+        "--dial", "silence"},
        "dial T555-1234", "events"},
   };
   for (const Phase& ph : phases) {

@@ -1,38 +1,62 @@
 #!/usr/bin/env bash
-# Sets up, builds, lays out a sample BBS folder in demo/ with a caller on COM1, and runs the
-# door there. COM1 is the modem simulator (build/tools/cs_modemsim) serving RFC 2217 on
-# 127.0.0.1: a Hayes modem on line with the sample caller, who goes through the briefing,
-# is called back and types both passwords. Afterwards the activity log and the caller's last
-# screen are shown. Without a terminal (or with CS_HEADLESS=1) the door runs headless;
-# CS_DEMO_LOCAL=1 runs the session of a caller at the local console instead.
+# Sets up, builds and runs one whole call-back session for real: the door `cs` on this console
+# (headless without a terminal, or with CS_HEADLESS=1), its COM1 served over RFC 2217 by the
+# modem simulator, behind which a simulated caller answers every question, hangs up, takes the
+# call-back and types both passwords. Afterwards the activity log and the caller's record,
+# before and after, are shown. The sample BBS folder is demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 rm -rf demo && mkdir -p demo
+build/tools/cs_make_sample demo --remote
+cp demo/EXITINFO.BBS demo/EXITINFO.BEFORE
+
+# The caller's side: what he types when his screen shows a text, in order. He writes down the
+# session password the door shows him and types it back after the call-back.
+build/tools/cs_modemsim --port 0 --port-file demo/modemsim.port --log demo/modemsim.log \
+  --caller-screen demo/caller-screen.txt --once --connect "CONNECT 2400" \
+  --answer 'Press ENTER when you are ready.=>\r' \
+  --answer 'Do you want to continue? (Y/n)=>\r' \
+  --answer 'What is your areacode?=>\r' --answer '<WAITING> Please press enter.=>\r' \
+  --answer 'What is your areacode?=>\r' --answer '<WAITING> Please press enter.=>\r' \
+  --answer 'Please press enter to continue.=>\r' \
+  --answer 'Please press enter to continue.=>\r' \
+  --answer 'simulation of the ATA command (Y,n):=>y' \
+  --answer 'Press enter to begin simulation=>\r' \
+  --answer 'Press enter for the next step.=>\r' --answer 'Press enter for the next step.=>\r' \
+  --answer 'Press enter for the next step.=>\r' --answer 'Press enter for the next step.=>\r' \
+  --answer 'The simulation is concluded. Press enter to continue.=>\r' \
+  --answer 'Which of these numbers shall I call? (1 or 2):=>1' \
+  --answer 'COULD this be a toll or long distance call?=>\r' \
+  --answer '<WAITING> Please press enter.=>\r' \
+  --answer 'Press ENTER to disconnect & verify=>\r' \
+  --note 'Your SESSION password is  =>8' \
+  --answer 'Enter your SESSION password:=>{noted}\r' \
+  --answer 'Enter your BBS log-on password:=>secret\r' \
+  --dial 'CONNECT 2400@8' >demo/modemsim.out 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -s demo/modemsim.port ] && break
+  sleep 0.1
+done
+if [ ! -s demo/modemsim.port ]; then
+  echo "The modem simulator did not start:" >&2
+  cat demo/modemsim.out >&2
+  exit 1
+fi
+
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   export CS_HEADLESS=1
 fi
-if [ -n "${CS_DEMO_LOCAL:-}" ]; then
-  build/tools/cs_make_sample demo
-  (cd demo && ../build/door/cs)
-else
-  build/tools/cs_make_sample demo --remote
-  build/tools/cs_modemsim --port 0 --port-file demo/.modemsim-port --log demo/modemsim.log \
-    --caller-screen demo/caller-screen.txt --scenario demo --once >/dev/null &
-  sim=$!
-  trap 'kill "$sim" 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do
-    [ -s demo/.modemsim-port ] && break
-    sleep 0.1
-  done
-  port=$(cat demo/.modemsim-port)
-  (cd demo && CS_COM1="rfc2217://127.0.0.1:$port" ../build/door/cs)
-fi
+(cd demo && CS_COM1="rfc2217://127.0.0.1:$(cat modemsim.port)" ../build/door/cs)
+
 echo
 echo "---- demo/cs.log ----"
 cat demo/cs.log 2>/dev/null || echo "(no log)"
-if [ -f demo/caller-screen.txt ]; then
-  echo "---- the caller's screen at the end (demo/caller-screen.txt) ----"
-  awk '{ sub(/[ \t]+$/, ""); line[NR] = $0; if ($0 != "") { if (!first) first = NR; last = NR } }
-       END { for (i = first; i <= last; i++) print line[i] }' demo/caller-screen.txt
-fi
+echo
+echo "---- the caller's record in demo/EXITINFO.BBS ----"
+build/tools/cs_show_record demo/EXITINFO.BEFORE demo/EXITINFO.BBS
+echo
+echo "---- the caller's screen at the end ----"
+cat demo/caller-screen.txt 2>/dev/null || echo "(not kept)"

@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
   s[cs::Setting::UsersBbsPath] = "users.bbs";
   s[cs::Setting::PhoneNumCtlPath] = "phonenum.ctl";
   s[cs::Setting::WelcomeFile] = "cswelcum";
+  // A validated caller also gets flag A1 set and flag B5 cleared.
+  s[cs::Setting::AlterFlags] = "1";
+  s[cs::Setting::FlagChangeString] = "1125";
   std::string cfg;
   for (const auto& v : s.values) cfg += v + "\r\n";
 
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   rec.SetDataPhone("555-1234");
   rec.SetVoicePhone("555-4321");
   rec.SetSecurityLevel(10);
+  rec.SetFlags(2, 0x10);
   rec.Image()[cs::ExitInfoRecord::kScreenLength] = 24;
   const std::string pw = "SECRET";
   rec.Image()[cs::ExitInfoRecord::kLogonPassword] = static_cast<std::uint8_t>(pw.size());

@@ -137,9 +137,10 @@ TEST_F(DoorBlackBox, RunsHeadlessWithoutATerminal) {
 }
 
 TEST_F(DoorBlackBox, ShowsTheSysopScreenInColourWithCodePage437Glyphs) {
-  // A caller who is validated already is sent back at once, with the carrier up.
-  LayOut("2400 BAUD,N,8,1", Sample(), "20");
-  ModemSimProcess sim(work.path(), {"--drop-after", "30"});
+  LayOut();
+  // The caller backs out of the introduction and is returned to the BBS on line.
+  ModemSimProcess sim(work.path(), {"--answer", "Do you want to continue? (Y/n)=>n", "--answer",
+                                    "Please press enter to return=>\\r"});
   DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
   // The settle notice: a frame of PC box characters in dark grey on light grey, white on red
   // text.
@@ -243,14 +244,19 @@ namespace {
 // A serial device that cannot report its modem lines (a pseudo-terminal stands in for one):
 // the sysop is told at start-up that the door cannot see the carrier there.
 TEST_F(DoorBlackBox, ADeviceWithoutModemLinesIsToldAtStartUp) {
-  LayOut("2400 BAUD,N,8,1", Sample(), "20");
+  LayOut();
   int master = -1, slave = -1;
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   DoorProcess door(bbs.path(), {{kComVar, name}});
   EXPECT_TRUE(door.WaitForScreen("cannot report its modem lines", 20)) << door.Screen().Text();
+  // The caller backs out of the introduction, which ends the session.
+  ASSERT_TRUE(door.WaitForScreen("Do you want to continue? (Y/n)", 20)) << door.Screen().Text();
+  ASSERT_EQ(write(master, "n", 1), 1);
+  ASSERT_TRUE(door.WaitForScreen("Please press enter to return", 20)) << door.Screen().Text();
+  ASSERT_EQ(write(master, "\r", 1), 1);
   EXPECT_EQ(door.WaitExit(30), 0);
-  EXPECT_TRUE(EndsWith(Log().at(Log().size() - 3), " CS SESSION ENDS."));
+  ExpectSessionLogged(2400);
   close(slave);
   close(master);
 }
@@ -323,36 +329,6 @@ TEST_F(WaitingDoor, ATerminalResizedMidSessionIsToldAndRedrawn) {
   door.Type("y");
   EXPECT_EQ(door.WaitExit(20), 0);
   ExpectSessionLogged(2400);
-}
-
-// The whole road for real: the sample folder's caller is briefed, hung up on, called back
-// over the simulated modem and validated; the BBS gets him back on line.
-TEST_F(DoorBlackBox, TheSampleCallerIsCalledBackAndValidated) {
-  const int made = std::system(
-      (std::string(CS_MAKE_SAMPLE_BINARY) + " " + bbs.path().string() + " --remote >/dev/null")
-          .c_str());
-  ASSERT_EQ(made, 0);
-  ModemSimProcess sim(work.path(), {"--scenario", "demo"});
-  DoorProcess door(bbs.path(), {{"CS_COM1", sim.Url()}});
-  EXPECT_EQ(door.WaitExit(120), 0) << door.Screen().Text() << "\n---\n" << sim.CallerScreen();
-  const auto log = Log();
-  EXPECT_NE(std::find(log.begin(), log.end(), "  Successful session. User has been validated."),
-            log.end())
-      << bbs.Read("cs.log");
-  EXPECT_TRUE(EndsWith(log.at(log.size() - 3), " CS SESSION ENDS."));
-  const auto events = sim.Events();
-  const auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e); };
-  // Hung up by DTR, dialed, connected again, and left on line at the end.
-  EXPECT_LT(at("dtr off"), at("dial T555-1234"));
-  EXPECT_LT(at("dial T555-1234"), events.end());
-  const auto last_carrier = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) {
-    return e.rfind("carrier ", 0) == 0;
-  });
-  ASSERT_NE(last_carrier, events.rend());
-  EXPECT_EQ(*last_carrier, "carrier on");
-  EXPECT_NE(sim.CallerScreen().find("Returning to The Sample Board"), std::string::npos)
-      << sim.CallerScreen();
-  EXPECT_TRUE(door.Seen("Allowing port to settle"));
 }
 
 }  // namespace

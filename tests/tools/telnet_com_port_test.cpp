@@ -203,20 +203,6 @@ TEST(ScenarioArgs, FaultsAndTimesLandWhereTheServerReadsThem) {
 namespace cs::modemsim {
 namespace {
 
-TEST(ScenarioArgs, TheDemoCallerTakesOtherDialOutcomesWhereverGiven) {
-  for (const auto& args : {std::vector<std::string>{"--dial", "BUSY@2", "--scenario", "demo"},
-                           std::vector<std::string>{"--scenario", "demo", "--dial", "BUSY@2"}}) {
-    Scenario sc;
-    std::string error;
-    ASSERT_TRUE(ParseScenarioArgs(args, &sc, &error)) << error;
-    ASSERT_EQ(sc.modem.dials.size(), 1u);
-    EXPECT_EQ(sc.modem.dials[0].result, "BUSY");
-    EXPECT_FALSE(sc.modem.dials[0].connects);
-    ASSERT_FALSE(sc.modem.steps.empty());
-    EXPECT_EQ(sc.modem.steps.back().typed, "secret\r");
-  }
-}
-
 TEST(ScenarioArgs, ScriptTextsTakeEscapes) {
   Scenario sc;
   std::string error;

@@ -1,6 +1,5 @@
 #include "tools/modemsim/modem_line.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,45 +26,55 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
   };
   caller_.SetTypingInterval(scenario_.typing_interval);
   for (const auto& d : scenario_.dials) modem_.ScriptDial(d);
-  PushSteps();
+  PassSteps();
   if (!scenario_.connect.empty()) modem_.BeginOnline(scenario_.connect);
 }
 
-void ModemLine::PushSteps() {
-  static const std::string kPassword = "{pw}";
-  for (; steps_pushed_ < scenario_.steps.size(); ++steps_pushed_) {
-    CallerStep step = scenario_.steps[steps_pushed_];
-    if (const auto at = step.typed.find(kPassword); at != std::string::npos) {
-      if (session_password_.empty()) return;
-      step.typed.replace(at, kPassword.size(), session_password_);
+namespace {
+
+constexpr const char* kNoted = "{noted}";
+
+std::string WithoutEscapes(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;
+      continue;
     }
-    if (step.hang_up)
-      caller_.HangUpWhen(step.shown, scenario_.answer_delay);
+    out += bytes[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void ModemLine::PassSteps() {
+  for (; steps_passed_ < scenario_.steps.size(); ++steps_passed_) {
+    CallerStep s = scenario_.steps[steps_passed_];
+    for (auto at = s.typed.find(kNoted); at != std::string::npos; at = s.typed.find(kNoted)) {
+      if (noted_.empty()) return;
+      s.typed.replace(at, std::string(kNoted).size(), noted_);
+    }
+    if (s.hang_up)
+      caller_.HangUpWhen(s.shown, scenario_.answer_delay);
     else
-      caller_.When(step.shown, step.typed, scenario_.answer_delay);
+      caller_.When(s.shown, s.typed, scenario_.answer_delay);
   }
 }
 
-// The caller reads the session password off his screen: the eight characters after the text
-// that announces it (colour changes between them do not count).
-void ModemLine::LookForSessionPassword() {
-  if (!session_password_.empty() || steps_pushed_ >= scenario_.steps.size()) return;
-  std::string seen;
-  const std::string& raw = caller_.Received();
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
-      i += 2;
-      while (i < raw.size() && !std::isalpha(static_cast<unsigned char>(raw[i]))) ++i;
-      continue;
-    }
-    seen += raw[i];
-  }
-  static const std::string kIntro = "Your SESSION password is  ";
-  const auto at = seen.rfind(kIntro);
-  if (at == std::string::npos || seen.size() < at + kIntro.size() + 8) return;
-  session_password_ = seen.substr(at + kIntro.size(), 8);
-  log_.Line("caller noted the session password");
-  PushSteps();
+void ModemLine::TakeNote() {
+  if (scenario_.note_after.empty() || !noted_.empty()) return;
+  if (caller_.Received().size() == note_scanned_) return;  // nothing new arrived
+  note_scanned_ = caller_.Received().size();
+  const std::string seen = WithoutEscapes(caller_.Received());
+  const auto at = seen.find(scenario_.note_after);
+  if (at == std::string::npos) return;
+  const std::size_t from = at + scenario_.note_after.size();
+  if (seen.size() < from + scenario_.note_length) return;
+  noted_ = seen.substr(from, scenario_.note_length);
+  log_.Line("caller notes \"" + noted_ + "\"");
+  PassSteps();
 }
 
 ModemLine::~ModemLine() {
@@ -105,7 +114,7 @@ std::uint8_t ModemLine::ModemLines() {
 
 // What the modem was told and what the caller did, for the event log.
 void ModemLine::Report() {
-  LookForSessionPassword();
+  TakeNote();
   const auto& commands = modem_.Commands();
   for (; commands_logged_ < commands.size(); ++commands_logged_)
     log_.Line("modem " + commands[commands_logged_]);

@@ -14,7 +14,6 @@
 namespace cs::modemsim {
 
 // One step of the caller's script: when the screen shows `shown`, type `typed` (or hang up).
-// In `typed`, "{pw}" stands for the session password the door showed the caller.
 struct CallerStep {
   std::string shown;
   std::string typed;
@@ -25,10 +24,14 @@ struct ModemScenario {
   std::string connect = "CONNECT 2400";  // the call the door starts on; empty: no call
   std::vector<CallerStep> steps;
   std::vector<sim::DialOutcome> dials;
-  double drop_after = -1;   // the caller hangs up this long after the door connects
+  double drop_after = -1;  // the caller hangs up this long after the door connects
   double typing_interval = 0.05;
   double answer_delay = 0.5;
   std::string caller_screen_path;  // the caller's screen is written there as it changes
+  // The caller notes the `note_length` characters the door shows after `note_after`; the
+  // token {noted} in a step's keys stands for them.
+  std::string note_after;
+  std::size_t note_length = 0;
 };
 
 // The simulated Hayes modem with the simulated caller behind it, on real time: the devices'
@@ -51,10 +54,9 @@ class ModemLine : public SimLine {
  private:
   void Report();
   void WriteCallerScreen();
-  // Hands the script to the caller, up to a step that needs the session password before the
-  // door has shown it.
-  void PushSteps();
-  void LookForSessionPassword();
+  // Hands the script to the caller up to the first step that needs what is not noted yet.
+  void PassSteps();
+  void TakeNote();
 
   ModemScenario scenario_;
   EventLog& log_;
@@ -67,8 +69,9 @@ class ModemLine : public SimLine {
   std::size_t dials_logged_ = 0;
   std::string screen_written_;
   bool caller_hung_up_ = false;
-  std::size_t steps_pushed_ = 0;
-  std::string session_password_;
+  std::size_t steps_passed_ = 0;
+  std::string noted_;
+  std::size_t note_scanned_ = 0;  // how much the caller had received at the last look
 };
 
 }  // namespace cs::modemsim

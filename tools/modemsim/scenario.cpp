@@ -19,16 +19,15 @@ const char* const kUsage =
     "  --no-call            the modem starts idle, with no caller on line\n"
     "  --answer SHOWN=>KEYS the caller types KEYS when the screen shows SHOWN (in order)\n"
     "  --hangup-when SHOWN  the caller hangs up when the screen shows SHOWN (in order)\n"
+    "  --note SHOWN=>N      the caller writes down the N characters shown right after SHOWN\n"
+    "                       (a one-time password); {noted} in an answer's KEYS types them\n"
     "  --drop-after S       the caller hangs up S seconds after the door connects\n"
     "  --dial OUTCOME       how the next dial ends: \"CONNECT 2400@3\", \"BUSY@2\",\n"
     "                       \"NO ANSWER\", \"NO DIALTONE\", \"NO CARRIER\", silence, ringing\n"
     "  --typing-interval S  seconds between the caller's keys (default 0.05)\n"
     "  --answer-delay S     seconds the caller takes before typing (default 0.5)\n"
     "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
-    "  --scenario demo      the caller of the sample folder (cs_make_sample --remote) goes\n"
-    "                       through the whole session and answers the call back (--dial\n"
-    "                       replaces the call back that connects)\n"
-    "In KEYS, {pw} stands for the session password the door showed the caller.\n"
+
     "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     stall-after=S | close-after=S\n"
     "  --once             stop when the first connection ends\n";
 
@@ -94,30 +93,6 @@ bool ParseDialOutcome(const std::string& text, sim::DialOutcome* out) {
   return true;
 }
 
-// The sample caller: goes along with everything, lets the door take the system's area code,
-// is called back on his data number and types both passwords right.
-void DemoScenario(ModemScenario* m) {
-  m->steps = {
-      {"Press ENTER when you are ready.", "\r"},
-      {"Do you want to continue? (Y/n)", "\r"},
-      {"What is your areacode?", "\r"},
-      {"<WAITING> Please press enter.", "\r"},
-      {"What is your areacode?", "\r"},
-      {"<WAITING> Please press enter.", "\r"},
-      {"Phone number check has been completed!", ""},
-      {"<WAITING> Please press enter to continue.", "\r"},
-      {"<WAITING> Please press enter to continue.", "\r"},
-      {"simulation of the ATA command (Y,n):", "n"},
-      {"Which of these numbers shall I call? (1 or 2):", "1"},
-      {"COULD this be a toll or long distance call?", "\r"},
-      {"<WAITING> Please press enter.", "\r"},
-      {"Press ENTER to disconnect & verify, A to abort (CR, a):", "\r"},
-      {"Enter your SESSION password:", "{pw}\r"},
-      {"Enter your BBS log-on password:", "secret\r"},
-  };
-  m->dials = {sim::DialOutcome::Connect("CONNECT 2400", 4)};
-}
-
 bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::string* error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -180,6 +155,16 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         return false;
       }
       sc->modem.steps.push_back({Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
+    } else if (a == "--note") {
+      if (!value(&v)) return false;
+      const auto arrow = v.find("=>");
+      double n = 0;
+      if (arrow == std::string::npos || arrow == 0 || !Number(v.substr(arrow + 2), &n) || n < 1) {
+        *error = "--note needs SHOWN=>N";
+        return false;
+      }
+      sc->modem.note_after = Unescape(v.substr(0, arrow));
+      sc->modem.note_length = static_cast<std::size_t>(n);
     } else if (a == "--hangup-when") {
       if (!value(&v)) return false;
       if (v.empty()) {
@@ -195,13 +180,6 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         return false;
       }
       sc->modem.dials.push_back(d);
-    } else if (a == "--scenario") {
-      if (!value(&v)) return false;
-      if (v != "demo") {
-        *error = "unknown scenario \"" + v + "\"";
-        return false;
-      }
-      sc->scenario = v;
     } else if (a == "--caller-screen") {
       if (!value(&sc->modem.caller_screen_path)) return false;
     } else if (a == "--fault") {
@@ -227,14 +205,6 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       *error = "unknown option \"" + a + "\"";
       return false;
     }
-  }
-  if (sc->scenario == "demo") {
-    // The sample caller's answers come first; dial outcomes given on the command line
-    // replace the call back that connects.
-    ModemScenario demo;
-    DemoScenario(&demo);
-    sc->modem.steps.insert(sc->modem.steps.begin(), demo.steps.begin(), demo.steps.end());
-    if (sc->modem.dials.empty()) sc->modem.dials = demo.dials;
   }
   return true;
 }

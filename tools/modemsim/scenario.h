@@ -18,7 +18,6 @@ struct Scenario {
   std::string line = "modem";
   double drop_after = -1;  // the far end drops the carrier this long after the door connects
   ModemScenario modem;     // the modem line: the call, the caller's script, the dial outcomes
-  std::string scenario;    // a named preset ("demo")
   Faults faults;
   bool once = false;
   bool help = false;
