@@ -300,3 +300,41 @@ TEST_F(PortTest, DeviceWithoutModemLinesOpensWithAWarningAndCarriesData) {
 
 }  // namespace
 }  // namespace cs::serial
+
+namespace cs::serial {
+namespace {
+
+// One wait covers the keyboard and the line: a key typed while the door polls the serial port
+// ends that poll at once instead of after the tick.
+TEST_F(PortTest, AKeyEndsASerialPollEarly) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  int taken = 0;
+  loop_.WatchReadable(keys[0], [&] {
+    char c;
+    taken += static_cast<int>(read(keys[0], &c, 1));
+  });
+  std::thread typist([&] {
+    usleep(20000);
+    (void)!write(keys[1], "k", 1);
+  });
+  const double start = posix::MonotonicSeconds();
+  double waited = 1e9;
+  while (taken == 0 && posix::MonotonicSeconds() - start < 1) {
+    const double t = posix::MonotonicSeconds();
+    port->Available();
+    waited = posix::MonotonicSeconds() - t;
+  }
+  typist.join();
+  EXPECT_EQ(taken, 1);
+  EXPECT_LT(waited, 0.04);  // the poll that saw the key ended well before its tick
+  loop_.Unwatch(keys[0]);
+  close(keys[0]);
+  close(keys[1]);
+}
+
+}  // namespace
+}  // namespace cs::serial
