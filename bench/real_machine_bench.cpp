@@ -14,12 +14,13 @@
 // the door's own thread is what is measured.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <gensio/gensio.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,11 +31,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <vector>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "door/console/input.h"
 #include "door/console/text_file.h"
@@ -104,8 +105,7 @@ struct RealDoor {
   cs::posix::TerminalConsole console{screen, &loop};
   std::string url;
   cs::serial::GensioSerialPort port{loop, [this](const char* name) -> const char* {
-                                      return std::string(name) == "CS_COM1" ? url.c_str()
-                                                                            : nullptr;
+                                      return std::string(name) == "CS_COM1" ? url.c_str() : nullptr;
                                     }};
   cs::Machine machine{clock, console, screen, port, nullptr};
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "cs-bench";
@@ -149,8 +149,8 @@ void MeasureWait(const char* what, F wait) {
   wait();
   const double wall = MonotonicSeconds() - wall0;
   const double cpu = ThreadCpuSeconds() - cpu0;
-  std::printf("%-34s %6.1f s waited, %.3f s CPU: %.3f%% of one core (limit 1%%)\n", what, wall,
-              cpu, 100.0 * cpu / wall);
+  std::printf("%-34s %6.1f s waited, %.3f s CPU: %.3f%% of one core (limit 1%%)\n", what, wall, cpu,
+              100.0 * cpu / wall);
 }
 
 int Idle(int seconds) {
@@ -162,12 +162,10 @@ int Idle(int seconds) {
     std::string allowed = "YN";
     int limit = seconds;
     bool timed_out = false;
-    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, limit, false,
-                  timed_out);
+    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, limit, false, timed_out);
   });
-  MeasureWait("waiting for the answer to a dial", [&] {
-    cs::ModemCommand(door, "ATDT5551234", seconds);
-  });
+  MeasureWait("waiting for the answer to a dial",
+              [&] { cs::ModemCommand(door, "ATDT5551234", seconds); });
   std::printf("%-34s %6ld kB resident now, %ld kB at most (limit 16384 kB)\n",
               "memory of the waiting door", StatusKb("VmRSS:"), StatusKb("VmHWM:"));
   return 0;
@@ -246,15 +244,44 @@ double PlainSocketSeconds(const std::string& bytes) {
   return reader.done_at - start;
 }
 
+// The same bytes through gensio to a plain reader, written as the port writes them: over
+// plain TCP, or with the telnet framing RFC 2217 rides on (`stack`). The library's own share
+// of the cost.
+double GensioSeconds(const std::string& bytes, const std::string& stack) {
+  CountingReader reader(bytes.size());
+  cs::serial::GensioLoop loop;
+  gensio* io = nullptr;
+  const std::string spec = stack + "tcp,127.0.0.1," + std::to_string(reader.port);
+  if (str_to_gensio(spec.c_str(), loop.Os(), nullptr, nullptr, &io) != 0 || gensio_open_s(io) != 0)
+    return 1e9;
+  const double start = MonotonicSeconds();
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    gensiods count = 0;
+    if (gensio_write(io, &count, bytes.data() + sent,
+                     std::min<std::size_t>(65536, bytes.size() - sent), nullptr) != 0)
+      break;
+    sent += count;
+    if (count == 0) loop.Wait(0.001);
+  }
+  reader.Wait();
+  const double seconds = reader.done_at - start;
+  gensio_close_s(io);
+  gensio_free(io);
+  return seconds;
+}
+
 int Stream(std::size_t size) {
   setenv("CS_HEADLESS", "1", 1);
   const std::string file = AnsiFile(size);
   const auto path = std::filesystem::temp_directory_path() / "cs-bench-art.ans";
   std::ofstream(path, std::ios::binary) << file;
 
-  double best_door = 1e9, best_port = 1e9, best_plain = 1e9;
+  double best_door = 1e9, best_port = 1e9, best_plain = 1e9, best_tcp = 1e9, best_telnet = 1e9;
   for (int round = 0; round < 5; ++round) {
     best_plain = std::min(best_plain, PlainSocketSeconds(file));
+    best_tcp = std::min(best_tcp, GensioSeconds(file, ""));
+    best_telnet = std::min(best_telnet, GensioSeconds(file, "telnet(writebuf=65536),"));
     {
       FarEnd far;
       RealDoor rd(far.server.Port());
@@ -278,11 +305,14 @@ int Stream(std::size_t size) {
   }
   const double mb = static_cast<double>(size) / 1e6;
   std::printf("%-46s %8.1f MB/s\n", "plain socket copy", mb / best_plain);
+  std::printf("%-46s %8.1f MB/s (%.2f of the plain copy)\n", "gensio, plain TCP", mb / best_tcp,
+              best_plain / best_tcp);
+  std::printf("%-46s %8.1f MB/s (%.2f of the plain copy)\n", "gensio, telnet framing alone",
+              mb / best_telnet, best_plain / best_telnet);
   std::printf("%-46s %8.1f MB/s (%.2f of the plain copy; at least 0.5)\n",
               "to the caller through the port, RFC 2217", mb / best_port, best_plain / best_port);
   std::printf("%-46s %8.1f MB/s (%.3f of the plain copy)\n",
-              "text file display (with the local screen)", mb / best_door,
-              best_plain / best_door);
+              "text file display (with the local screen)", mb / best_door, best_plain / best_door);
   std::filesystem::remove(path);
   return 0;
 }
@@ -352,10 +382,10 @@ void MeasureProcess(const char* what, pid_t pid, int seconds) {
   usleep(static_cast<useconds_t>(seconds) * 1000000u);
   const double cpu = ProcessCpuSeconds(pid) - cpu0;
   const double wall = MonotonicSeconds() - wall0;
-  std::printf("%-40s %5.1f s, %.2f s CPU: %.3f%% of one core (limit 1%%); %ld kB resident, "
-              "%ld kB at most (limit 16384 kB)\n",
-              what, wall, cpu, 100.0 * cpu / wall, ProcessKb(pid, "VmRSS:"),
-              ProcessKb(pid, "VmHWM:"));
+  std::printf(
+      "%-40s %5.1f s, %.2f s CPU: %.3f%% of one core (limit 1%%); %ld kB resident, "
+      "%ld kB at most (limit 16384 kB)\n",
+      what, wall, cpu, 100.0 * cpu / wall, ProcessKb(pid, "VmRSS:"), ProcessKb(pid, "VmHWM:"));
 }
 
 int Door(int seconds) {
@@ -377,7 +407,8 @@ int Door(int seconds) {
       // The welcome file is answered; the first question then waits for the caller.
       {"the door waiting at a prompt",
        {"--answer", "Press ENTER when you are ready.=>\\r", "--answer-delay", "0.5"},
-       "Do you want to continue? (Y/n)", "caller"},
+       "Do you want to continue? (Y/n)",
+       "caller"},
       // The whole briefing goes by; the modem then never answers the dial.
       {"the door waiting for a dial's answer",
        {"--answer", "Press ENTER when you are ready.=>\\r",
@@ -393,16 +424,23 @@ int Door(int seconds) {
         "--answer", "COULD this be a toll or long distance call?=>\\r",
         "--answer", "<WAITING> Please press enter.=>\\r",
         "--answer", "Press ENTER to disconnect & verify=>\\r",
-        "--dial", "silence"},
-       "dial T555-1234", "events"},
+        "--dial",   "silence"},
+       "dial T555-1234",
+       "events"},
   };
   for (const Phase& ph : phases) {
     std::filesystem::remove(dir / "port");
     std::filesystem::remove(dir / "events");
     std::filesystem::remove(dir / "caller");
-    std::vector<std::string> sim = {CS_MODEMSIM_BINARY, "--port", "0", "--port-file",
-                                    (dir / "port").string(), "--log", (dir / "events").string(),
-                                    "--caller-screen", (dir / "caller").string()};
+    std::vector<std::string> sim = {CS_MODEMSIM_BINARY,
+                                    "--port",
+                                    "0",
+                                    "--port-file",
+                                    (dir / "port").string(),
+                                    "--log",
+                                    (dir / "events").string(),
+                                    "--caller-screen",
+                                    (dir / "caller").string()};
     sim.insert(sim.end(), ph.sim_args.begin(), ph.sim_args.end());
     const pid_t sim_pid = Spawn(sim, "", {});
     if (!WaitForText(dir / "port", "\n", 10)) return 1;
@@ -419,9 +457,9 @@ int Door(int seconds) {
     waitpid(door_pid, nullptr, 0);
     waitpid(sim_pid, nullptr, 0);
     // The sample folder again, as the BBS would leave it for the next caller.
-    std::system((std::string(CS_MAKE_SAMPLE_BINARY) + " " + (dir / "bbs").string() +
-                 " --remote >/dev/null")
-                    .c_str());
+    std::system(
+        (std::string(CS_MAKE_SAMPLE_BINARY) + " " + (dir / "bbs").string() + " --remote >/dev/null")
+            .c_str());
     std::filesystem::remove(dir / "bbs" / "cs.log");
   }
   std::filesystem::remove_all(dir);

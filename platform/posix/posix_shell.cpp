@@ -25,7 +25,8 @@ int PosixShell::RunInterpreter() {
   const char* shell = Interpreter();
   if (leave_screen) leave_screen();
   // Like system(): Ctrl-C and Ctrl-\ are the interpreter's while it runs.
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);

@@ -40,20 +40,34 @@ std::optional<unsigned char> UnicodeToCp437(char32_t ch) {
 
 std::optional<Key> KeyForCursesCode(int code) {
   switch (code) {
-    case KEY_UP: return Key{0, kScanUp};
-    case KEY_DOWN: return Key{0, kScanDown};
-    case KEY_LEFT: return Key{0, kScanLeft};
-    case KEY_RIGHT: return Key{0, kScanRight};
-    case KEY_HOME: return Key{0, kScanHome};
-    case KEY_END: return Key{0, kScanEnd};
-    case KEY_PPAGE: return Key{0, kScanPgUp};
-    case KEY_NPAGE: return Key{0, kScanPgDn};
-    case KEY_IC: return Key{0, kScanInsert};
-    case KEY_DC: return Key{0, kScanDelete};
-    case KEY_BACKSPACE: return Key{kBackspace, 14};
-    case KEY_ENTER: return Key{kEnter, 28};
-    case KEY_BTAB: return Key{0, 15};
-    default: break;
+    case KEY_UP:
+      return Key{0, kScanUp};
+    case KEY_DOWN:
+      return Key{0, kScanDown};
+    case KEY_LEFT:
+      return Key{0, kScanLeft};
+    case KEY_RIGHT:
+      return Key{0, kScanRight};
+    case KEY_HOME:
+      return Key{0, kScanHome};
+    case KEY_END:
+      return Key{0, kScanEnd};
+    case KEY_PPAGE:
+      return Key{0, kScanPgUp};
+    case KEY_NPAGE:
+      return Key{0, kScanPgDn};
+    case KEY_IC:
+      return Key{0, kScanInsert};
+    case KEY_DC:
+      return Key{0, kScanDelete};
+    case KEY_BACKSPACE:
+      return Key{kBackspace, 14};
+    case KEY_ENTER:
+      return Key{kEnter, 28};
+    case KEY_BTAB:
+      return Key{0, 15};
+    default:
+      break;
   }
   if (code >= KEY_F(1) && code <= KEY_F(10)) return Key{0, kScanF1 + (code - KEY_F(1))};
   return std::nullopt;
@@ -62,12 +76,17 @@ std::optional<Key> KeyForCursesCode(int code) {
 std::optional<Key> KeyForChar(char32_t ch) {
   switch (ch) {
     case '\r':
-    case '\n': return Key{kEnter, 28};
+    case '\n':
+      return Key{kEnter, 28};
     case 8:
-    case 127: return Key{kBackspace, 14};
-    case '\t': return Key{9, 15};
-    case 27: return Key{kEsc, 1};
-    default: break;
+    case 127:
+      return Key{kBackspace, 14};
+    case '\t':
+      return Key{9, 15};
+    case 27:
+      return Key{kEsc, 1};
+    default:
+      break;
   }
   if (ch < 32) return Key{static_cast<int>(ch), 0};  // Ctrl-letters as the PC gives them
   if (auto c = UnicodeToCp437(ch)) return Key{*c, 0};

@@ -32,7 +32,9 @@ void OnReadable(gensio_iod*, void* cb_data) {
   w->on_ready();
 }
 
-void OnCleared(gensio_iod*, void* cb_data) { static_cast<GensioLoop::Watch*>(cb_data)->cleared = true; }
+void OnCleared(gensio_iod*, void* cb_data) {
+  static_cast<GensioLoop::Watch*>(cb_data)->cleared = true;
+}
 
 }  // namespace
 
@@ -120,7 +122,9 @@ bool GensioLoop::Wait(double seconds) {
   for (;;) {
     double left = deadline - posix::MonotonicSeconds();
     if (left < 0) left = 0;
-    gensio_time t{static_cast<int64_t>(left), static_cast<int32_t>((left - static_cast<double>(static_cast<int64_t>(left))) * 1e9)};
+    gensio_time t{
+        static_cast<int64_t>(left),
+        static_cast<int32_t>((left - static_cast<double>(static_cast<int64_t>(left))) * 1e9)};
     const int rv = gensio_os_funcs_service(os_, &t);
     if (served_) return true;
     // A signal (a terminal resize) ends the wait so that the console can look at it.

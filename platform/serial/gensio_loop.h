@@ -41,7 +41,6 @@ class GensioLoop : public posix::Poller {
   void ClearLog() { log_.clear(); }
   void AddLog(std::string line);
 
- 
   struct Watch;  // one watched descriptor (inside the loop's callbacks)
 
  private:

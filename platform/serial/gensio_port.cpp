@@ -69,23 +69,35 @@ void CloseDone(gensio*, void* data) {
 }
 
 unsigned GensioParity(int parity) {
-  return parity == 1 ? SERGENSIO_PARITY_ODD : parity == 2 ? SERGENSIO_PARITY_EVEN
-                                                          : SERGENSIO_PARITY_NONE;
+  return parity == 1   ? SERGENSIO_PARITY_ODD
+         : parity == 2 ? SERGENSIO_PARITY_EVEN
+                       : SERGENSIO_PARITY_NONE;
 }
 
 long SpeedOf(speed_t s) {
   switch (s) {
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B300:
+      return 300;
+    case B600:
+      return 600;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
   }
 }
 
@@ -204,8 +216,8 @@ bool GensioSerialPort::StartGensio(const std::string& spec, double timeout) {
 bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
   struct stat st {};
   if (stat(a.device.c_str(), &st) != 0) {
-    error_ = a.label + ": " + a.device + " does not exist (set CS_COM" +
-             std::to_string(s.port) + " to the modem's serial device or to rfc2217://HOST:PORT)";
+    error_ = a.label + ": " + a.device + " does not exist (set CS_COM" + std::to_string(s.port) +
+             " to the modem's serial device or to rfc2217://HOST:PORT)";
     return false;
   }
   if (!S_ISCHR(st.st_mode)) {
@@ -237,19 +249,26 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
     speed = SpeedOf(cfgetospeed(&tio));
     if (speed == 0) speed = 9600;
     switch (tio.c_cflag & CSIZE) {
-      case CS5: data_bits = 5; break;
-      case CS6: data_bits = 6; break;
-      case CS7: data_bits = 7; break;
-      default: data_bits = 8; break;
+      case CS5:
+        data_bits = 5;
+        break;
+      case CS6:
+        data_bits = 6;
+        break;
+      case CS7:
+        data_bits = 7;
+        break;
+      default:
+        data_bits = 8;
+        break;
     }
     parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? 1 : 2) : 0;
   }
   if (data_bits < 5 || data_bits > 8) data_bits = 8;
   // local: the kernel ignores the modem lines (the door watches the carrier itself);
   // -hangup_when_done: closing leaves DTR up; nouucplock: the BBS owns the line already.
-  const std::string spec = "serialdev(nouucplock),"+ a.device + "," +
-                           LineFormat(speed, data_bits, parity) +
-                           ",rtscts,local,-hangup_when_done";
+  const std::string spec = "serialdev(nouucplock)," + a.device + "," +
+                           LineFormat(speed, data_bits, parity) + ",rtscts,local,-hangup_when_done";
   if (!StartGensio(spec, timing_.connect)) {
     ::close(holder_fd_);
     holder_fd_ = -1;
@@ -262,10 +281,12 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
     return false;
   }
   if (!modem_lines_) {
-    warning_ = a.label + " cannot report its modem lines: the door cannot tell a connected "
+    warning_ = a.label +
+               " cannot report its modem lines: the door cannot tell a connected "
                "caller from an empty line there.";
   } else if (IsUsbAdapter(a.device) && CarrierLost()) {
-    warning_ = a.label + " is a USB serial adapter that shows no carrier although a caller "
+    warning_ = a.label +
+               " is a USB serial adapter that shows no carrier although a caller "
                "should be on line: if it has no carrier-detect line, the door cannot tell a "
                "connected caller from an empty line there.";
   }
@@ -309,8 +330,8 @@ bool GensioSerialPort::Configure(const PortSettings& s) {
   handshake_ = s.handshake;
   if (s.speed > 0) {
     unsigned actual = 0;
-    if (!Control("speed " + std::to_string(s.speed), sergensio_baud,
-                 static_cast<unsigned>(s.speed), &actual))
+    if (!Control("speed " + std::to_string(s.speed), sergensio_baud, static_cast<unsigned>(s.speed),
+                 &actual))
       return false;
     if (actual != static_cast<unsigned>(s.speed)) {
       error_ = address_.label + " runs at " + std::to_string(actual) + " instead of " +

@@ -25,10 +25,10 @@ class GensioSerialPort : public SerialPort {
 
   // How long the port waits for the far end (tests shorten these).
   struct Timing {
-    double connect = 5.0;      // TCP connection and option negotiation
-    double control = 5.0;      // the answer to one control call
-    double stall = 30.0;       // output that cannot move before the line counts as gone
-    double drain = 3.0;        // pushing out what is buffered when closing
+    double connect = 5.0;  // TCP connection and option negotiation
+    double control = 5.0;  // the answer to one control call
+    double stall = 30.0;   // output that cannot move before the line counts as gone
+    double drain = 3.0;    // pushing out what is buffered when closing
   };
 
   explicit GensioSerialPort(GensioLoop& loop, EnvLookup env = nullptr);
@@ -73,8 +73,8 @@ class GensioSerialPort : public SerialPort {
   bool OpenNetwork(const PortAddress& a, const PortSettings& s);
   bool StartGensio(const std::string& spec, double timeout);
   bool Configure(const PortSettings& s);
-  using ControlFn = int (*)(sergensio*, unsigned int, void (*)(sergensio*, int, unsigned int, void*),
-                            void*);
+  using ControlFn = int (*)(sergensio*, unsigned int,
+                            void (*)(sergensio*, int, unsigned int, void*), void*);
   // Runs one control call and waits for the far end's answer. Returns false (error_ set)
   // when it fails; `actual` receives the value the port reports.
   bool Control(const std::string& what, ControlFn fn, unsigned value, unsigned* actual,
@@ -104,13 +104,13 @@ class GensioSerialPort : public SerialPort {
   std::string warning_;
 
   std::deque<unsigned char> rx_;
-  bool rx_held_ = false;      // gensio's reading stopped while our buffer is full
+  bool rx_held_ = false;  // gensio's reading stopped while our buffer is full
   bool sent_xoff_ = false;
-  bool tx_paused_ = false;    // the modem sent XOFF
+  bool tx_paused_ = false;  // the modem sent XOFF
   std::string tx_;
-  std::size_t tx_sent_ = 0;    // bytes at the front of tx_ already handed to gensio
+  std::size_t tx_sent_ = 0;  // bytes at the front of tx_ already handed to gensio
   std::size_t TxPending() const { return tx_.size() - tx_sent_; }
-  std::string urgent_;        // XON/XOFF of our own, ahead of everything else
+  std::string urgent_;  // XON/XOFF of our own, ahead of everything else
   double last_tx_progress_ = 0;
   std::deque<Pending> pendings_;
 };

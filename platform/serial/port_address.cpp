@@ -10,8 +10,8 @@ constexpr std::string_view kNetworkScheme = "rfc2217://";
 
 bool SafeDeviceChar(char c) {
   const auto u = static_cast<unsigned char>(c);
-  return std::isalnum(u) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+' ||
-         c == ':' || c == '@' || c == '~';
+  return std::isalnum(u) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ':' ||
+         c == '@' || c == '~';
 }
 
 bool SafeHostChar(char c) {

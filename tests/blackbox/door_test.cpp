@@ -118,9 +118,15 @@ TEST_P(PortSetUp, OpensThePortOverRfc2217AndLogsTheSession) {
 INSTANTIATE_TEST_SUITE_P(
     DropFiles, PortSetUp,
     ::testing::Values(
-        LineCase{"caller_at_2400", "2400 BAUD,N,8,1", false, 2400,
+        LineCase{"caller_at_2400",
+                 "2400 BAUD,N,8,1",
+                 false,
+                 2400,
                  {"baud 2400", "datasize 8", "parity none", "stopsize 1", "flow hardware"}},
-        LineCase{"caller_at_9600_even_seven", "9600 BAUD,E,7,1", false, 9600,
+        LineCase{"caller_at_9600_even_seven",
+                 "9600 BAUD,E,7,1",
+                 false,
+                 9600,
                  {"baud 9600", "datasize 7", "parity even", "stopsize 1", "flow hardware"}},
         // A locked port is left at the speed and format the BBS set.
         LineCase{"locked_port", "2400 BAUD,N,8,1", true, 2400, {"flow hardware"}}),
@@ -194,12 +200,13 @@ TEST_P(BadPorts, AreReportedOnTheLocalScreenAndTheDoorEndsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, BadPorts,
-    ::testing::Values(
-        BadPort{"refuses_the_option", {"--fault", "refuse"}, "",
-                "does not speak the Com Port Control option"},
-        BadPort{"nobody_listening", {}, "rfc2217://127.0.0.1:1", "cannot be opened"},
-        BadPort{"device_missing", {}, "/dev/cs-no-such-tty", "does not exist"},
-        BadPort{"not_a_serial_port", {}, "regular-file", "is not a serial port"}),
+    ::testing::Values(BadPort{"refuses_the_option",
+                              {"--fault", "refuse"},
+                              "",
+                              "does not speak the Com Port Control option"},
+                      BadPort{"nobody_listening", {}, "rfc2217://127.0.0.1:1", "cannot be opened"},
+                      BadPort{"device_missing", {}, "/dev/cs-no-such-tty", "does not exist"},
+                      BadPort{"not_a_serial_port", {}, "regular-file", "is not a serial port"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DoorBlackBox, ANetworkPortThatClosesCountsAsALostCarrier) {
@@ -228,10 +235,11 @@ TEST_F(DoorBlackBox, WorksWithAnRfc2217ServerWrittenElsewhere) {
   ExpectSessionLogged(9600);
   ASSERT_TRUE(server.WaitForEvent("disconnect by the client", 5)) << server.Output();
   const auto events = server.Events();
-  for (const char* e : {"baud 9600", "datasize 7", "parity odd", "stopsize 1", "flow hardware",
-                        "dtr on"})
+  for (const char* e :
+       {"baud 9600", "datasize 7", "parity odd", "stopsize 1", "flow hardware", "dtr on"})
     EXPECT_NE(std::find(events.begin(), events.end(), e), events.end())
-        << e << "\n" << ::testing::PrintToString(events);
+        << e << "\n"
+        << ::testing::PrintToString(events);
   EXPECT_EQ(std::find(events.begin(), events.end(), "dtr off"), events.end());
 }
 

@@ -104,7 +104,8 @@ std::string VtScreen::Text() const {
 
 bool VtScreen::Shows(std::string_view text) const {
   std::string flowing;
-  for (int r = 1; r <= rows_; ++r) flowing += Row(r) + (Row(r).size() < static_cast<std::size_t>(cols_) ? "\n" : "");
+  for (int r = 1; r <= rows_; ++r)
+    flowing += Row(r) + (Row(r).size() < static_cast<std::size_t>(cols_) ? "\n" : "");
   return Text().find(text) != std::string::npos || flowing.find(text) != std::string::npos;
 }
 

@@ -86,8 +86,8 @@ class ModemSimProcess {
 // file) when rows is 0.
 class DoorProcess {
  public:
-  DoorProcess(const fs::path& folder, const std::map<std::string, std::string>& env,
-              int rows = 25, int cols = 80);
+  DoorProcess(const fs::path& folder, const std::map<std::string, std::string>& env, int rows = 25,
+              int cols = 80);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;

@@ -1,5 +1,7 @@
 // The gensio serial port against the simulator's RFC 2217 server on loopback, and against
 // local devices (a pseudo-terminal stands in for a serial device). These wait real time.
+#include "platform/serial/gensio_port.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include "platform/posix/poller.h"
-#include "platform/serial/gensio_port.h"
 #include "tools/modemsim/line_server.h"
 
 namespace cs::serial {
@@ -59,10 +60,9 @@ class PortTest : public ::testing::Test {
  protected:
   std::unique_ptr<GensioSerialPort> MakePort(const std::string& com1) {
     com1_ = com1;
-    auto p = std::make_unique<GensioSerialPort>(
-        loop_, [this](const char* name) -> const char* {
-          return std::string(name) == "CS_COM1" ? com1_.c_str() : nullptr;
-        });
+    auto p = std::make_unique<GensioSerialPort>(loop_, [this](const char* name) -> const char* {
+      return std::string(name) == "CS_COM1" ? com1_.c_str() : nullptr;
+    });
     GensioSerialPort::Timing t;
     t.connect = 1.5;
     t.control = 2;
@@ -91,8 +91,8 @@ TEST_F(PortTest, NetworkPortIsSetUpAsAskedAndCarriesBytesBothWays) {
   ASSERT_TRUE(port->Open({1, 7, 2, 2400, 2})) << port->LastError();
   EXPECT_TRUE(port->IsOpen());
   EXPECT_TRUE(port->Warning().empty()) << port->Warning();
-  for (const char* line : {"baud 2400", "datasize 7", "parity even", "stopsize 1",
-                           "flow hardware", "dtr on"})
+  for (const char* line :
+       {"baud 2400", "datasize 7", "parity even", "stopsize 1", "flow hardware", "dtr on"})
     EXPECT_TRUE(server.Log().Contains(line)) << line;
   EXPECT_FALSE(port->CarrierLost());
   // Every byte value survives the trip, the telnet escape included.
@@ -158,7 +158,10 @@ TEST_F(PortTest, XonXoffFromTheModemSteerSendingAndAreNotPassedOn) {
   ASSERT_TRUE(port->Open({1, 8, 0, 2400, 3})) << port->LastError();
   // The echo line returns the XOFF and XON: the door's driver swallows both and, after the
   // XON, keeps sending.
-  port->SendString("a\x13" "b\x11" "c");
+  port->SendString(
+      "a\x13"
+      "b\x11"
+      "c");
   EXPECT_EQ(ReadFor(*port, 3), "abc");
   port->SendString("d");
   EXPECT_EQ(ReadFor(*port, 1), "d");
@@ -179,8 +182,8 @@ struct BadPeer {
   const char* name;
   Faults faults;
   bool opens;
-  const char* error;  // part of LastError after the failure
-  bool flood = false; // send as fast as the line takes it
+  const char* error;   // part of LastError after the failure
+  bool flood = false;  // send as fast as the line takes it
 };
 
 class BadPeerTest : public PortTest, public ::testing::WithParamInterface<BadPeer> {};

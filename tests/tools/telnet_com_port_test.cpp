@@ -63,7 +63,9 @@ TEST_F(TelnetTest, DataIsUnescapedAcrossReads) {
   server.Receive("a" + Bytes({kIac}));
   server.Receive(Bytes({kIac}) + "b" + Bytes({kIac, kNotifyModemState /*a NOP-like command*/}) +
                  "c");
-  EXPECT_EQ(dev.data, "a\xff" "bc");
+  EXPECT_EQ(dev.data,
+            "a\xff"
+            "bc");
   server.SendData("x\xffy");
   EXPECT_EQ(server.TakeOutput(), "x\xff\xffy");
 }
@@ -90,23 +92,24 @@ TEST_P(CommandTest, IsAnsweredWithTheValueInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     ComPort, CommandTest,
-    ::testing::Values(
-        Command{"baud", Sub({kSetBaud, 0, 0, 9, 96}), Sub({101, 0, 0, 9, 96})},
-        Command{"baud_query", Sub({kSetBaud, 0, 0, 0, 0}), Sub({101, 0, 0, 0x25, 0x80})},
-        Command{"datasize", Sub({kSetDataSize, 7}), Sub({102, 7})},
-        Command{"parity", Sub({kSetParity, 3}), Sub({103, 3})},
-        Command{"stopsize", Sub({kSetStopSize, 1}), Sub({104, 1})},
-        Command{"hardware_flow", Sub({kSetControl, kCtlFlowHardware}), Sub({105, 3})},
-        Command{"dtr_off", Sub({kSetControl, kCtlDtrOff}), Sub({105, 9})},
-        Command{"dtr_query", Sub({kSetControl, kCtlDtrRequest}), Sub({105, 8})},
-        Command{"purge", Sub({kPurge, 3}), Sub({112, 3})},
-        // Broken requests get no answer rather than a guess.
-        Command{"short_baud", Sub({kSetBaud, 9, 96}), ""},
-        Command{"empty_datasize", Sub({kSetDataSize}), ""},
-        Command{"unknown", Sub({77, 1}), ""},
-        Command{"overlong", Bytes({kIac, kSb, kComPort, kSetDataSize}) + std::string(200, '\x08') +
-                                Bytes({kIac, kSe}),
-                ""}),
+    ::testing::Values(Command{"baud", Sub({kSetBaud, 0, 0, 9, 96}), Sub({101, 0, 0, 9, 96})},
+                      Command{"baud_query", Sub({kSetBaud, 0, 0, 0, 0}),
+                              Sub({101, 0, 0, 0x25, 0x80})},
+                      Command{"datasize", Sub({kSetDataSize, 7}), Sub({102, 7})},
+                      Command{"parity", Sub({kSetParity, 3}), Sub({103, 3})},
+                      Command{"stopsize", Sub({kSetStopSize, 1}), Sub({104, 1})},
+                      Command{"hardware_flow", Sub({kSetControl, kCtlFlowHardware}), Sub({105, 3})},
+                      Command{"dtr_off", Sub({kSetControl, kCtlDtrOff}), Sub({105, 9})},
+                      Command{"dtr_query", Sub({kSetControl, kCtlDtrRequest}), Sub({105, 8})},
+                      Command{"purge", Sub({kPurge, 3}), Sub({112, 3})},
+                      // Broken requests get no answer rather than a guess.
+                      Command{"short_baud", Sub({kSetBaud, 9, 96}), ""},
+                      Command{"empty_datasize", Sub({kSetDataSize}), ""},
+                      Command{"unknown", Sub({77, 1}), ""},
+                      Command{"overlong",
+                              Bytes({kIac, kSb, kComPort, kSetDataSize}) +
+                                  std::string(200, '\x08') + Bytes({kIac, kSe}),
+                              ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TelnetTest, DtrRequestsReachTheDevice) {
@@ -134,8 +137,7 @@ TEST_F(TelnetTest, ModemStateGoesOutOnceAgreedMaskedAndWithChangeBits) {
   server.NotifyModemState(kMsCd | kMsCts);
   EXPECT_EQ(server.TakeOutput(), "");  // no change
   server.Receive(Sub({kSetModemStateMask, kMsCd | kMsDeltaCd}));
-  EXPECT_EQ(server.TakeOutput(),
-            Sub({111, kMsCd | kMsDeltaCd}) + Sub({107, kMsCd | kMsDeltaCd}));
+  EXPECT_EQ(server.TakeOutput(), Sub({111, kMsCd | kMsDeltaCd}) + Sub({107, kMsCd | kMsDeltaCd}));
   server.NotifyModemState(kMsCd);  // CTS dropped: not asked for
   EXPECT_EQ(server.TakeOutput(), "");
   server.NotifyModemState(0);  // the carrier dropped
@@ -180,17 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, ScenarioArgsTest,
     ::testing::Values(Args{{"--port", "0", "--once", "--drop-after", "2.5"}, true},
                       Args{{"--fault", "stall-after=3"}, true},
-                      Args{{"--fault", "stall-after=x"}, false},
-                      Args{{"--port"}, false},
-                      Args{{"--port", "70000"}, false},
-                      Args{{"--bogus"}, false}));
+                      Args{{"--fault", "stall-after=x"}, false}, Args{{"--port"}, false},
+                      Args{{"--port", "70000"}, false}, Args{{"--bogus"}, false}));
 
 TEST(ScenarioArgs, FaultsAndTimesLandWhereTheServerReadsThem) {
   Scenario sc;
   std::string error;
-  ASSERT_TRUE(ParseScenarioArgs({"--fault", "close-after=4", "--fault", "refuse", "--drop-after",
-                                 "7", "--port", "3000"},
-                                &sc, &error));
+  ASSERT_TRUE(ParseScenarioArgs(
+      {"--fault", "close-after=4", "--fault", "refuse", "--drop-after", "7", "--port", "3000"}, &sc,
+      &error));
   EXPECT_EQ(sc.faults.close_after, 4);
   EXPECT_TRUE(sc.faults.refuse);
   EXPECT_EQ(sc.drop_after, 7);

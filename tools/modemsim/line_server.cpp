@@ -66,9 +66,15 @@ class LineServer::PortDevice : public ComPortDevice {
   }
   int SetControl(int value) override {
     switch (value) {
-      case kCtlFlowNone: log_.Line("flow none"); break;
-      case kCtlFlowXonXoff: log_.Line("flow xonxoff"); break;
-      case kCtlFlowHardware: log_.Line("flow hardware"); break;
+      case kCtlFlowNone:
+        log_.Line("flow none");
+        break;
+      case kCtlFlowXonXoff:
+        log_.Line("flow xonxoff");
+        break;
+      case kCtlFlowHardware:
+        log_.Line("flow hardware");
+        break;
       case kCtlDtrOn:
         log_.Line("dtr on");
         line_.SetDtr(true);
@@ -77,7 +83,8 @@ class LineServer::PortDevice : public ComPortDevice {
         log_.Line("dtr off");
         line_.SetDtr(false);
         break;
-      default: break;
+      default:
+        break;
     }
     return ComPortDevice::SetControl(value);
   }
@@ -127,7 +134,8 @@ std::string MalformedBurst() {
 // inside it.
 std::string BrokenSubnegotiation() {
   std::string b;
-  for (int x : {int{kIac}, int{kSb}, int{kComPort}, kSetBaud + kServerOffset, 1, int{kIac}, int{kSe}})
+  for (int x :
+       {int{kIac}, int{kSb}, int{kComPort}, kSetBaud + kServerOffset, 1, int{kIac}, int{kSe}})
     b += static_cast<char>(x);
   b += static_cast<char>(kIac);
   b += static_cast<char>(kSb);
@@ -246,7 +254,8 @@ void LineServer::Step(double seconds) {
   if (client_fd_ >= 0) {
     if (faults_.close_after >= 0 && now - connected_at_ >= faults_.close_after) {
       Drop("by the server");
-    } else if (!stalled_ && faults_.stall_after >= 0 && now - connected_at_ >= faults_.stall_after) {
+    } else if (!stalled_ && faults_.stall_after >= 0 &&
+               now - connected_at_ >= faults_.stall_after) {
       stalled_ = true;
       log_.Line("stalled");
     }

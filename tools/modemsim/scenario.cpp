@@ -28,7 +28,8 @@ const char* const kUsage =
     "  --answer-delay S     seconds the caller takes before typing (default 0.5)\n"
     "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
 
-    "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     stall-after=S | close-after=S\n"
+    "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     "
+    "stall-after=S | close-after=S\n"
     "  --once             stop when the first connection ends\n";
 
 namespace {
@@ -50,10 +51,18 @@ std::string Unescape(const std::string& text) {
     }
     const char c = text[++i];
     switch (c) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 'e': out += '\x1b'; break;
-      case 't': out += '\t'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x':
         if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
@@ -63,7 +72,9 @@ std::string Unescape(const std::string& text) {
           out += "\\x";
         }
         break;
-      default: out += c; break;
+      default:
+        out += c;
+        break;
     }
   }
   return out;
@@ -154,7 +165,8 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         *error = "--answer needs SHOWN=>KEYS";
         return false;
       }
-      sc->modem.steps.push_back({Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
+      sc->modem.steps.push_back(
+          {Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
     } else if (a == "--note") {
       if (!value(&v)) return false;
       const auto arrow = v.find("=>");

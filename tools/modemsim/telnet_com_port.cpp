@@ -13,17 +13,30 @@ constexpr std::size_t kMaxSubnegotiation = 64;
 
 int ComPortDevice::SetControl(int value) {
   switch (value) {
-    case kCtlFlowRequest: return flow_;
+    case kCtlFlowRequest:
+      return flow_;
     case kCtlFlowNone:
     case kCtlFlowXonXoff:
-    case kCtlFlowHardware: return flow_ = value;
-    case kCtlDtrRequest: return dtr_ ? kCtlDtrOn : kCtlDtrOff;
-    case kCtlDtrOn: dtr_ = true; return value;
-    case kCtlDtrOff: dtr_ = false; return value;
-    case kCtlRtsRequest: return rts_ ? kCtlRtsOn : kCtlRtsOff;
-    case kCtlRtsOn: rts_ = true; return value;
-    case kCtlRtsOff: rts_ = false; return value;
-    default: return value;
+    case kCtlFlowHardware:
+      return flow_ = value;
+    case kCtlDtrRequest:
+      return dtr_ ? kCtlDtrOn : kCtlDtrOff;
+    case kCtlDtrOn:
+      dtr_ = true;
+      return value;
+    case kCtlDtrOff:
+      dtr_ = false;
+      return value;
+    case kCtlRtsRequest:
+      return rts_ ? kCtlRtsOn : kCtlRtsOff;
+    case kCtlRtsOn:
+      rts_ = true;
+      return value;
+    case kCtlRtsOff:
+      rts_ = false;
+      return value;
+    default:
+      return value;
   }
 }
 
@@ -157,10 +170,18 @@ void TelnetComPortServer::Subnegotiation(std::string_view sb) {
       SendSub(kSetBaud + kServerOffset, a);
       return;
     }
-    case kSetDataSize: byte_value(kSetDataSize + kServerOffset, &ComPortDevice::SetDataSize); return;
-    case kSetParity: byte_value(kSetParity + kServerOffset, &ComPortDevice::SetParity); return;
-    case kSetStopSize: byte_value(kSetStopSize + kServerOffset, &ComPortDevice::SetStopSize); return;
-    case kSetControl: byte_value(kSetControl + kServerOffset, &ComPortDevice::SetControl); return;
+    case kSetDataSize:
+      byte_value(kSetDataSize + kServerOffset, &ComPortDevice::SetDataSize);
+      return;
+    case kSetParity:
+      byte_value(kSetParity + kServerOffset, &ComPortDevice::SetParity);
+      return;
+    case kSetStopSize:
+      byte_value(kSetStopSize + kServerOffset, &ComPortDevice::SetStopSize);
+      return;
+    case kSetControl:
+      byte_value(kSetControl + kServerOffset, &ComPortDevice::SetControl);
+      return;
     case kFlowSuspend:
       suspended_ = true;
       return;

@@ -20,8 +20,7 @@ inline constexpr unsigned char kServerOffset = 100;
 // SET-CONTROL values.
 inline constexpr unsigned char kCtlFlowRequest = 0, kCtlFlowNone = 1, kCtlFlowXonXoff = 2,
                                kCtlFlowHardware = 3, kCtlDtrRequest = 7, kCtlDtrOn = 8,
-                               kCtlDtrOff = 9, kCtlRtsRequest = 10, kCtlRtsOn = 11,
-                               kCtlRtsOff = 12;
+                               kCtlDtrOff = 9, kCtlRtsRequest = 10, kCtlRtsOn = 11, kCtlRtsOff = 12;
 // Modem-state bits.
 inline constexpr std::uint8_t kMsCd = 0x80, kMsRi = 0x40, kMsDsr = 0x20, kMsCts = 0x10,
                               kMsDeltaCd = 0x08, kMsDeltaDsr = 0x02, kMsDeltaCts = 0x01;
