@@ -285,8 +285,15 @@ TEST_F(WaitingDoor, ACarrierDroppedByTheFarEndEndsTheSessionInOrder) {
   LayOut();
   ModemSimProcess sim(work.path(), {"--hangup-when", kQuestion});
   DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
+  // The sysop's report blinks in bright white.
+  ASSERT_TRUE(door.WaitForScreen("Carrier has been lost! Going down.", 20)) << door.Screen().Text();
+  int row = 1;
+  while (row < 25 && door.Screen().Row(row).find("Carrier has been lost") == std::string::npos)
+    ++row;
+  const auto look = door.Screen().At(row, 1);
+  EXPECT_TRUE(look.blink);
+  EXPECT_EQ(look.fg, Ansi(15));
   EXPECT_EQ(door.WaitExit(30), 0) << door.Screen().Text();
-  EXPECT_TRUE(door.Seen("Carrier has been lost! Going down.")) << door.Screen().Text();
   EXPECT_FALSE(door.Seen("Allowing port to settle"));
   ExpectSessionLogged(2400);
   const auto log = Log();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -337,6 +338,52 @@ TEST_F(PortTest, AKeyEndsASerialPollEarly) {
   loop_.Unwatch(keys[0]);
   close(keys[0]);
   close(keys[1]);
+}
+
+}  // namespace
+}  // namespace cs::serial
+
+namespace cs::serial {
+namespace {
+
+termios LineOf(int fd) {
+  termios t{};
+  tcgetattr(fd, &t);
+  return t;
+}
+
+// A pseudo-terminal stands in for the serial device: its line speed is what the port set. (The
+// system keeps a pseudo-terminal at eight bits without parity whatever is asked, so the word
+// length and parity cannot be seen here.)
+TEST_F(PortTest, DeviceLineIsSetAsAskedOrLeftAloneAtSpeedZero) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  {
+    auto port = MakePort(name);
+    ASSERT_TRUE(port->Open({1, 7, 2, 2400, 2})) << port->LastError();
+    const termios t = LineOf(slave);
+    EXPECT_EQ(cfgetospeed(&t), B2400);
+    port->Close();
+  }
+  {
+    // The BBS left the line at 1200, set to hang up on the last close; a locked port keeps
+    // the speed.
+    termios t = LineOf(slave);
+    cfsetospeed(&t, B1200);
+    cfsetispeed(&t, B1200);
+    t.c_cflag |= HUPCL;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    auto port = MakePort(name);
+    ASSERT_TRUE(port->Open({1, 8, 0, 0, 3})) << port->LastError();
+    const termios now = LineOf(slave);
+    EXPECT_EQ(cfgetospeed(&now), B1200);
+    port->Close();
+    // Letting go of the line does not hang up the caller.
+    EXPECT_FALSE(LineOf(slave).c_cflag & HUPCL);
+  }
+  close(slave);
+  close(master);
 }
 
 }  // namespace
