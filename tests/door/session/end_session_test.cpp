@@ -19,8 +19,8 @@ TEST(EndSession, WaysOutTable) {
     std::string name;
     bool local, carrier;
     bool carrier_text, settle_notice;
-    bool door_hung_up = false;
     std::string log;  // before the end lines
+    bool door_hung_up = false;
   };
   const std::vector<Case> cases = {
       {"orderly end, caller on line", false, true, false, true, ""},
