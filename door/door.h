@@ -28,6 +28,8 @@ struct SessionState {
   bool LongDistanceCall = false;
   bool LockOut = false;
   bool PortOpened = false;  // the serial port was opened at start-up (or again after)
+  // The door itself broke the connection last (HangUp); a new call-back connection clears it.
+  bool DoorHungUp = false;
 };
 
 // What the drop file told about the caller and the line.

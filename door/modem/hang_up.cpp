@@ -43,6 +43,7 @@ void HangUp(Door& door, int method) {
     ShowAndLog(door, "Returning caller to BBS.");
     EndSession(door);
   }
+  door.session.DoorHungUp = true;
 }
 
 }  // namespace cs

@@ -168,6 +168,7 @@ void CallBack(Door& door) {
       default:  // a connect result, or no answer in time
         speed = ConnectSpeedOf(result, s.PortSpeed);
         connected = true;
+        door.session.DoorHungUp = false;
         break;
     }
     door.machine.clock.WaitSeconds(2);

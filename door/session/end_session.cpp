@@ -71,8 +71,10 @@ void EndSession(Door& door) {
     screen.NewLine();
     screen.Print("Carrier has been lost! Going down.");
     screen.NewLine();
-    // The sysop looks for this in the log, next to the session's other lines.
-    LogLine(door, "  CARRIER LOST! Abnormal exit at " + ClockTimeText(door) + ".");
+    // The sysop looks for this in the log, next to the session's other lines. When the door
+    // hung up itself (long-distance success, failed verification) nothing was lost.
+    if (!door.session.DoorHungUp)
+      LogLine(door, "  CARRIER LOST! Abnormal exit at " + ClockTimeText(door) + ".");
     door.session.LocalMode = true;
     door.machine.clock.WaitSeconds(2);
   }

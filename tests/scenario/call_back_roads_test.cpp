@@ -76,10 +76,7 @@ TEST(FailureLimit, CountedFailuresEndTheSession) {
     for (std::size_t i = 0; i < c.dials; ++i) expected.push_back(kCalling);
     expected.push_back("  Failure limit reached. Session terminated.");
     std::vector<std::string> events = road.Events();
-    ASSERT_FALSE(events.empty());
-    EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST!"));  // nobody on line at the end
-    events.pop_back();
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(events, expected);  // the door hung up itself: no abnormal-exit line
     EXPECT_EQ(road.modem().Dials().size(), c.dials);
     EXPECT_EQ(Count(at_last_dial, c.attempt_line), 1);
     EXPECT_EQ(road.ExitInfoFile(), road.original_exit_info);
@@ -133,8 +130,6 @@ TEST_F(Road, SysopAbortsTheDialWithEsc) {
   RunSession();
 
   std::vector<std::string> events = Events();
-  ASSERT_FALSE(events.empty());
-  events.pop_back();  // the line is gone at the end
   EXPECT_THAT(events, ElementsAre(kConnect, kAreaCode, kOpted, kCalling,
                                   "  Verification terminated by local user."));
   EXPECT_EQ(modem().Commands().back(), "ATH0");
@@ -153,8 +148,6 @@ TEST_F(Road, SilentModemEndsTheSessionBeforeDialling) {
   RunSession();
 
   std::vector<std::string> events = Events();
-  ASSERT_FALSE(events.empty());
-  events.pop_back();
   EXPECT_THAT(events, ElementsAre(kConnect, kAreaCode, kOpted,
                                   "  !!! Unable to initialize modem! Going down. !!!"));
   EXPECT_TRUE(modem().Dials().empty());

@@ -66,8 +66,7 @@ TEST_F(Road, LongDistanceCallerIsValidatedAndHungUpOn) {
                   "  User has requested to make a long distance call during LD hours.",
                   "  User opted to disconnect and begin verification at 1-816-555-1234.",
                   "  Calling 1-816-555-1234", "  Successful session. User has been validated.",
-                  "  User's record has been updated to reflect validation.",
-                  StartsWith("  CARRIER LOST! Abnormal exit at 23:")));
+                  "  User's record has been updated to reflect validation."));
   std::string expected = original_exit_info;
   PatchU16(expected, ExitInfoRecord::kSecurityLevel, 20);
   EXPECT_EQ(ExitInfoFile(), expected);

@@ -80,10 +80,7 @@ TEST(Verification, PasswordsWithThreeTriesEach) {
     expected.insert(expected.end(), c.last_events.begin(), c.last_events.end());
     std::vector<std::string> events = road.Events();
     if (!c.validated) {
-      // The door hung up before it ended.
-      ASSERT_FALSE(events.empty());
-      EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST!"));
-      events.pop_back();
+      // The door hung up before it ended: nothing was lost, no abnormal-exit line.
       EXPECT_FALSE(road.modem().Carrier());
       EXPECT_EQ(road.ExitInfoFile(), road.original_exit_info);
     }

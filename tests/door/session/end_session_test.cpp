@@ -20,11 +20,13 @@ TEST(EndSession, WaysOutTable) {
     bool local, carrier;
     bool carrier_text, settle_notice;
     std::string log;  // before the end lines
+    bool door_hung_up = false;
   };
   const std::vector<Case> cases = {
       {"orderly end, caller on line", false, true, false, true, ""},
       {"carrier lost", false, false, true, false, "  CARRIER LOST! Abnormal exit at 12:00:00.\r\n"},
       {"local session", true, true, false, false, ""},
+      {"the door hung up itself", false, false, true, false, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -35,6 +37,7 @@ TEST(EndSession, WaysOutTable) {
       rig.door.session.PortOpened = true;
     }
     rig.door.session.LocalMode = c.local;
+    rig.door.session.DoorHungUp = c.door_hung_up;
     rig.sim.serial.SetCarrier(c.carrier);
     rig.sim.serial.ClearSent();
 
