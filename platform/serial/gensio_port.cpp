@@ -142,7 +142,11 @@ bool GensioSerialPort::Open(const PortSettings& settings) {
   rx_.clear();
   tx_.clear();
   tx_sent_ = 0;
+  wire_.clear();
+  wire_sent_ = 0;
   urgent_.clear();
+  network_ = false;
+  telnet_ = telnet::ComPortClient();
   tx_paused_ = false;
   sent_xoff_ = false;
   rx_held_ = false;
@@ -197,6 +201,15 @@ bool GensioSerialPort::StartGensio(const std::string& spec, double timeout) {
     error_ = address_.label + " cannot be opened: " + why + Detail();
     return false;
   }
+  last_tx_progress_ = Now();
+  if (network_) {
+    // Offer the Com Port option; once agreed the client asks for the modem lines it watches.
+    telnet_.Start();
+    urgent_ += telnet_.TakeOutput();
+    gensio_set_read_callback_enable(io_, true);
+    Flush();
+    return true;
+  }
   sio_ = gensio_to_sergensio(io_);
   if (!sio_) {
     ReleaseGensio();
@@ -209,7 +222,6 @@ bool GensioSerialPort::StartGensio(const std::string& spec, double timeout) {
   // change bits.
   sergensio_modemstate(sio_, SERGENSIO_MODEMSTATE_CD_CHANGED | SERGENSIO_MODEMSTATE_CD |
                                  SERGENSIO_MODEMSTATE_CTS_CHANGED | SERGENSIO_MODEMSTATE_CTS);
-  last_tx_progress_ = Now();
   return true;
 }
 
@@ -295,12 +307,13 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
 
 bool GensioSerialPort::OpenNetwork(const PortAddress& a, const PortSettings& s) {
   const double deadline = Now() + timing_.connect;
-  const std::string spec =
-      "telnet(rfc2217,writebuf=65536),tcp," + a.host + "," + std::to_string(a.tcp_port);
+  network_ = true;
+  const std::string spec = "tcp," + a.host + "," + std::to_string(a.tcp_port);
   if (!StartGensio(spec, timing_.connect)) return false;
-  // The Com Port option is negotiated after the connection is up; control calls are refused
-  // until then. The first modem-state report tells that the far end is ready.
-  while (!got_modem_state_ && !gone_ && Now() < deadline)
+  // The Com Port option is negotiated after the connection is up. The first modem-state
+  // report tells that the far end is ready.
+  while (!got_modem_state_ && !gone_ &&
+         telnet_.ComPortState() != telnet::ComPortClient::ComPort::Refused && Now() < deadline)
     loop_.Wait(std::min(kTick, deadline - Now()));
   if (gone_) {
     const std::string why = error_;
@@ -309,10 +322,8 @@ bool GensioSerialPort::OpenNetwork(const PortAddress& a, const PortSettings& s) 
     return false;
   }
   if (!got_modem_state_) {
-    unsigned dummy = 0;
-    const int rv = sergensio_baud(sio_, 0, nullptr, &dummy);
     ReleaseGensio();
-    if (rv == GE_NOTSUP)
+    if (telnet_.ComPortState() != telnet::ComPortClient::ComPort::Agreed)
       error_ = a.label + " does not speak the Com Port Control option (RFC 2217)";
     else
       error_ = a.label + " reports no modem state, so its carrier cannot be watched";
@@ -328,30 +339,39 @@ bool GensioSerialPort::OpenNetwork(const PortAddress& a, const PortSettings& s) 
 
 bool GensioSerialPort::Configure(const PortSettings& s) {
   handshake_ = s.handshake;
+  using namespace telnet;
   if (s.speed > 0) {
-    unsigned actual = 0;
-    if (!Control("speed " + std::to_string(s.speed), sergensio_baud, static_cast<unsigned>(s.speed),
-                 &actual))
+    std::uint32_t actual = 0;
+    const auto speed = static_cast<unsigned>(s.speed);
+    if (!Set("speed " + std::to_string(s.speed), sergensio_baud, speed, kSetBaud, speed, &actual))
       return false;
-    if (actual != static_cast<unsigned>(s.speed)) {
+    if (actual != speed) {
       error_ = address_.label + " runs at " + std::to_string(actual) + " instead of " +
                std::to_string(s.speed) + " bps";
       return false;
     }
     const int data_bits = s.data_bits >= 5 && s.data_bits <= 8 ? s.data_bits : 8;
-    if (!Control("word length " + std::to_string(data_bits), sergensio_datasize,
-                 static_cast<unsigned>(data_bits), &actual))
+    if (!Set("word length " + std::to_string(data_bits), sergensio_datasize,
+             static_cast<unsigned>(data_bits), kSetDataSize, static_cast<std::uint32_t>(data_bits),
+             &actual))
       return false;
-    if (!Control("parity", sergensio_parity, GensioParity(s.parity), &actual)) return false;
-    if (!Control("stop bits", sergensio_stopbits, 1, &actual)) return false;
+    const unsigned char com_parity = s.parity == 1   ? kParityOdd
+                                     : s.parity == 2 ? kParityEven
+                                                     : kParityNone;
+    if (!Set("parity", sergensio_parity, GensioParity(s.parity), kSetParity, com_parity, &actual))
+      return false;
+    if (!Set("stop bits", sergensio_stopbits, 1, kSetStopSize, 1, &actual)) return false;
   }
   // Both handshakes wait for CTS; XON/XOFF (handshake 3) is done here in the driver.
-  unsigned flow = 0;
-  if (!Control("CTS handshake", sergensio_flowcontrol, SERGENSIO_FLOWCONTROL_RTS_CTS, &flow) &&
+  std::uint32_t flow = 0;
+  if (!Set("CTS handshake", sergensio_flowcontrol, SERGENSIO_FLOWCONTROL_RTS_CTS, kSetControl,
+           kCtlFlowHardware, &flow) &&
       modem_lines_)
     return false;
-  unsigned dtr = 0;
-  if (!Control("DTR on", sergensio_dtr, SERGENSIO_DTR_ON, &dtr) && modem_lines_) return false;
+  std::uint32_t dtr = 0;
+  if (!Set("DTR on", sergensio_dtr, SERGENSIO_DTR_ON, kSetControl, kCtlDtrOn, &dtr) &&
+      modem_lines_)
+    return false;
   error_.clear();
   return true;
 }
@@ -385,6 +405,41 @@ bool GensioSerialPort::Control(const std::string& what, ControlFn fn, unsigned v
   return true;
 }
 
+bool GensioSerialPort::Set(const std::string& what, ControlFn fn, unsigned value,
+                           unsigned char command, std::uint32_t com_value, std::uint32_t* actual,
+                           bool* timed_out) {
+  if (network_) return ComControl(what, command, com_value, actual, timed_out);
+  unsigned got = 0;
+  if (!Control(what, fn, value, &got, timed_out)) return false;
+  if (actual) *actual = got;
+  return true;
+}
+
+bool GensioSerialPort::ComControl(const std::string& what, unsigned char command,
+                                  std::uint32_t value, std::uint32_t* actual, bool* timed_out) {
+  if (timed_out) *timed_out = false;
+  if (!io_ || gone_) return false;
+  const unsigned before = telnet_.Answers(command);
+  telnet_.Request(command, command == telnet::kSetBaud
+                               ? telnet::ComPortClient::Value32(value)
+                               : std::string(1, static_cast<char>(value)));
+  urgent_ += telnet_.TakeOutput();
+  Flush();
+  const double deadline = Now() + timing_.control;
+  while (telnet_.Answers(command) == before && !gone_) {
+    const double left = deadline - Now();
+    if (left <= 0) {
+      if (timed_out) *timed_out = true;
+      error_ = address_.label + " gave no answer to " + what;
+      return false;
+    }
+    loop_.Wait(std::min(kTick, left));
+  }
+  if (telnet_.Answers(command) == before) return false;  // the line went away (error_ says why)
+  if (actual) *actual = telnet_.Answer(command);
+  return true;
+}
+
 void GensioSerialPort::SetLineGone(const std::string& why) {
   if (gone_) return;
   gone_ = true;
@@ -392,6 +447,8 @@ void GensioSerialPort::SetLineGone(const std::string& why) {
   error_ = address_.label + ": " + why;
   tx_.clear();
   tx_sent_ = 0;
+  wire_.clear();
+  wire_sent_ = 0;
   urgent_.clear();
   if (io_) {
     gensio_set_read_callback_enable(io_, false);
@@ -409,20 +466,20 @@ int GensioSerialPort::OnEvent(int event, int err, unsigned char* buf, std::size_
         if (len) *len = 0;
         return 0;
       }
-      for (std::size_t i = 0; i < *len; ++i) {
-        const unsigned char c = buf[i];
-        if (handshake_ == 3 && (c == kXon || c == kXoff)) {
-          tx_paused_ = (c == kXoff);
-          continue;
-        }
-        rx_.push_back(c);
+      if (!network_) {
+        Received(buf, *len);
+        return 0;
       }
-      if (rx_.size() >= kRxLimit && !rx_held_) {
-        rx_held_ = true;
-        gensio_set_read_callback_enable(io_, false);
+      rx_scratch_.clear();
+      const bool was_suspended = telnet_.Suspended();
+      telnet_.Receive(std::string_view(reinterpret_cast<const char*>(buf), *len), rx_scratch_);
+      if (telnet_.ModemState() >= 0) {
+        got_modem_state_ = true;
+        dcd_ = (telnet_.ModemState() & telnet::kMsCd) != 0;
       }
-      UpdateReceiveThrottle();
-      loop_.MarkServed();
+      Received(reinterpret_cast<const unsigned char*>(rx_scratch_.data()), rx_scratch_.size());
+      if (telnet_.HasOutput()) urgent_ += telnet_.TakeOutput();
+      if (!urgent_.empty() || was_suspended != telnet_.Suspended()) Flush();
       return 0;
     }
     case GENSIO_EVENT_WRITE_READY:
@@ -442,6 +499,27 @@ int GensioSerialPort::OnEvent(int event, int err, unsigned char* buf, std::size_
     default:
       return GE_NOTSUP;
   }
+}
+
+void GensioSerialPort::Received(const unsigned char* data, std::size_t n) {
+  if (handshake_ == 3) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = data[i];
+      if (c == kXon || c == kXoff) {
+        tx_paused_ = (c == kXoff);
+        continue;
+      }
+      rx_.push_back(c);
+    }
+  } else {
+    rx_.insert(rx_.end(), data, data + n);
+  }
+  if (rx_.size() >= kRxLimit && !rx_held_) {
+    rx_held_ = true;
+    gensio_set_read_callback_enable(io_, false);
+  }
+  UpdateReceiveThrottle();
+  loop_.MarkServed();
 }
 
 void GensioSerialPort::Flush() {
@@ -472,6 +550,31 @@ void GensioSerialPort::Flush() {
     gensio_set_write_callback_enable(io_, true);
     return false;
   };
+  if (network_) {
+    // Everything goes through wire_ in the order it is to arrive: what is there already, then
+    // our own XON/XOFF and telnet commands, then the next block of data, escaped.
+    for (;;) {
+      if (!push(wire_, wire_sent_)) return;
+      if (!urgent_.empty()) {
+        wire_ += urgent_;
+        urgent_.clear();
+        continue;
+      }
+      const std::size_t n = std::min(kTxBlock, tx_.size() - tx_sent_);
+      if (n == 0 || tx_paused_ || telnet_.Suspended()) return;
+      telnet::AppendEscaped(wire_, std::string_view(tx_).substr(tx_sent_, n));
+      tx_sent_ += n;
+      if (tx_sent_ == tx_.size()) {
+        tx_.clear();
+        tx_sent_ = 0;
+      } else if (tx_sent_ >= kTxBlock && tx_sent_ >= tx_.size() - tx_sent_) {
+        // Dropped from the front once at least as much went as is left, so that moving the
+        // rest down costs no more than what went.
+        tx_.erase(0, tx_sent_);
+        tx_sent_ = 0;
+      }
+    }
+  }
   std::size_t urgent_done = 0;
   if (!push(urgent_, urgent_done)) {
     urgent_.erase(0, urgent_done);
@@ -574,8 +677,9 @@ void GensioSerialPort::SetDtr(bool on) {
   if (!io_ || gone_) return;
   Flush();
   bool timed_out = false;
-  const bool ok = Control(on ? "DTR on" : "DTR off", sergensio_dtr,
-                          on ? SERGENSIO_DTR_ON : SERGENSIO_DTR_OFF, nullptr, &timed_out);
+  const bool ok = Set(on ? "DTR on" : "DTR off", sergensio_dtr,
+                      on ? SERGENSIO_DTR_ON : SERGENSIO_DTR_OFF, telnet::kSetControl,
+                      on ? telnet::kCtlDtrOn : telnet::kCtlDtrOff, nullptr, &timed_out);
   if (!ok && timed_out && address_.kind == PortAddress::Kind::Network)
     SetLineGone("the network port stopped answering");
 }
@@ -619,6 +723,8 @@ void GensioSerialPort::Close() {
   rx_.clear();
   tx_.clear();
   tx_sent_ = 0;
+  wire_.clear();
+  wire_sent_ = 0;
   urgent_.clear();
 }
 

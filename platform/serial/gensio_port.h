@@ -8,6 +8,7 @@
 #include "platform/serial/gensio_loop.h"
 #include "platform/serial/port_address.h"
 #include "platform/serial_port.h"
+#include "platform/telnet/com_port_client.h"
 
 struct gensio;
 struct sergensio;
@@ -16,7 +17,8 @@ namespace cs::serial {
 
 // The door's serial line through gensio: a local device (serialdev) or a network serial port
 // speaking RFC 2217 (telnet with the Com Port Control option), chosen by CS_COMn when the port
-// is opened. It keeps its own receive buffer, filled from gensio's read events, and serves
+// is opened. A network port is a plain TCP connection from gensio; the telnet framing and the
+// Com Port commands are done here (telnet::ComPortClient), so that data moves in whole runs. It keeps its own receive buffer, filled from gensio's read events, and serves
 // gensio's event loop whenever the door polls (at most one clock tick per poll). Output is
 // gathered and handed to gensio in blocks before every wait, like a UART's FIFO.
 class GensioSerialPort : public SerialPort {
@@ -79,6 +81,15 @@ class GensioSerialPort : public SerialPort {
   // when it fails; `actual` receives the value the port reports.
   bool Control(const std::string& what, ControlFn fn, unsigned value, unsigned* actual,
                bool* timed_out = nullptr);
+  // The same for a network port: a Com Port command and the server's answer to it.
+  bool ComControl(const std::string& what, unsigned char command, std::uint32_t value,
+                  std::uint32_t* actual, bool* timed_out = nullptr);
+  // One setting on either kind of port: `fn` and `value` for a device, `command` and
+  // `com_value` on the network.
+  bool Set(const std::string& what, ControlFn fn, unsigned value, unsigned char command,
+           std::uint32_t com_value, std::uint32_t* actual, bool* timed_out = nullptr);
+  // Data that arrived for the door (after the telnet layer on a network port).
+  void Received(const unsigned char* data, std::size_t n);
   void Flush();
   void UpdateReceiveThrottle();
   void SetLineGone(const std::string& why);
@@ -94,6 +105,9 @@ class GensioSerialPort : public SerialPort {
   sergensio* sio_ = nullptr;
   PortAddress address_;
   int holder_fd_ = -1;        // a device kept open while the port is, so closing never hangs up
+  bool network_ = false;      // a network port: the telnet layer is ours
+  telnet::ComPortClient telnet_;
+  std::string rx_scratch_;    // one read's data out of the telnet layer
   bool modem_lines_ = false;  // the port can tell the carrier-detect line
   bool got_modem_state_ = false;
   bool dcd_ = false;
@@ -108,9 +122,14 @@ class GensioSerialPort : public SerialPort {
   bool sent_xoff_ = false;
   bool tx_paused_ = false;  // the modem sent XOFF
   std::string tx_;
-  std::size_t tx_sent_ = 0;  // bytes at the front of tx_ already handed to gensio
-  std::size_t TxPending() const { return tx_.size() - tx_sent_; }
-  std::string urgent_;  // XON/XOFF of our own, ahead of everything else
+  std::size_t tx_sent_ = 0;  // bytes at the front of tx_ already handed on
+  // A network port's bytes as they go on the wire (data escaped, telnet commands between),
+  // taken from tx_ and urgent_ a block at a time.
+  std::string wire_;
+  std::size_t wire_sent_ = 0;
+  std::size_t TxPending() const { return tx_.size() - tx_sent_ + wire_.size() - wire_sent_; }
+  // XON/XOFF of our own (and on the network telnet commands), ahead of the waiting data
+  std::string urgent_;
   double last_tx_progress_ = 0;
   std::deque<Pending> pendings_;
 };

@@ -221,8 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPeer{"closes", {.close_after = 0.8}, true, "the far end closed the connection"},
         BadPeer{"stalls", {.stall_after = 0.8}, true, "stopped answering"},
         // Output that piles up at a peer that stopped reading.
-        BadPeer{"stalls_under_load", {.stall_after = 0.8}, true, "stopped taking data", true},
-        BadPeer{"never_closes_a_subnegotiation", {.broken = true}, false, "gave no answer"}),
+        BadPeer{"stalls_under_load", {.stall_after = 0.8}, true, "stopped taking data", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PortTest, MalformedSubnegotiationsDoNotUpsetThePort) {
@@ -230,6 +229,19 @@ TEST_F(PortTest, MalformedSubnegotiationsDoNotUpsetThePort) {
   auto port = MakePort(Url(server.Port()));
   ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
   ASSERT_TRUE(server.WaitFor("sent malformed subnegotiations"));
+  port->SendString("still here");
+  EXPECT_EQ(ReadFor(*port, 10), "still here");
+  EXPECT_FALSE(port->CarrierLost());
+}
+
+// A subnegotiation left open (with a stray IAC inside) runs to the next IAC SE: it swallows the
+// answer that comes next (to the modem-state mask), and the port carries on from there.
+TEST_F(PortTest, ASubnegotiationLeftOpenCostsOnlyWhatItSwallows) {
+  ServerThread server(-1, {.broken = true});
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(server.WaitFor("sent a subnegotiation that never ends"));
+  EXPECT_TRUE(server.Log().Contains("baud 2400"));
   port->SendString("still here");
   EXPECT_EQ(ReadFor(*port, 10), "still here");
   EXPECT_FALSE(port->CarrierLost());

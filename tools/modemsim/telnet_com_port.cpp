@@ -51,10 +51,7 @@ void TelnetComPortServer::SendSub(unsigned char command, std::string_view value)
   out_ += static_cast<char>(kSb);
   out_ += static_cast<char>(kComPort);
   out_ += static_cast<char>(command);
-  for (char c : value) {
-    out_ += c;
-    if (static_cast<unsigned char>(c) == kIac) out_ += c;
-  }
+  AppendEscaped(out_, value);
   out_ += static_cast<char>(kIac);
   out_ += static_cast<char>(kSe);
 }
@@ -292,12 +289,7 @@ void TelnetComPortServer::Receive(std::string_view bytes) {
   if (!data_.empty()) device_.DataFromClient(data_);
 }
 
-void TelnetComPortServer::SendData(std::string_view bytes) {
-  for (char c : bytes) {
-    out_ += c;
-    if (static_cast<unsigned char>(c) == kIac) out_ += c;
-  }
-}
+void TelnetComPortServer::SendData(std::string_view bytes) { AppendEscaped(out_, bytes); }
 
 void TelnetComPortServer::NotifyModemState(std::uint8_t lines, bool force) {
   lines &= 0xF0;

@@ -4,27 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/telnet/telnet.h"
+
 namespace cs::modemsim {
 
-// Telnet bytes and the Com Port Control option (RFC 2217).
-namespace telnet {
-inline constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251,
-                               kSb = 250, kSe = 240;
-inline constexpr unsigned char kBinary = 0, kEcho = 1, kSga = 3, kComPort = 44;
-// Client commands; the server answers with the same number plus 100.
-inline constexpr unsigned char kSignature = 0, kSetBaud = 1, kSetDataSize = 2, kSetParity = 3,
-                               kSetStopSize = 4, kSetControl = 5, kNotifyLineState = 6,
-                               kNotifyModemState = 7, kFlowSuspend = 8, kFlowResume = 9,
-                               kSetLineStateMask = 10, kSetModemStateMask = 11, kPurge = 12;
-inline constexpr unsigned char kServerOffset = 100;
-// SET-CONTROL values.
-inline constexpr unsigned char kCtlFlowRequest = 0, kCtlFlowNone = 1, kCtlFlowXonXoff = 2,
-                               kCtlFlowHardware = 3, kCtlDtrRequest = 7, kCtlDtrOn = 8,
-                               kCtlDtrOff = 9, kCtlRtsRequest = 10, kCtlRtsOn = 11, kCtlRtsOff = 12;
-// Modem-state bits.
-inline constexpr std::uint8_t kMsCd = 0x80, kMsRi = 0x40, kMsDsr = 0x20, kMsCts = 0x10,
-                              kMsDeltaCd = 0x08, kMsDeltaDsr = 0x02, kMsDeltaCts = 0x01;
-}  // namespace telnet
+// Telnet bytes and the Com Port Control option (RFC 2217), as the door uses them too.
+namespace telnet = ::cs::telnet;
 
 // What the serial port behind the server does when the client asks; the defaults accept
 // every request as asked.

@@ -1,0 +1,95 @@
+#include "platform/telnet/telnet.h"
+
+#include <cstring>
+#include <utility>
+
+namespace cs::telnet {
+
+void AppendEscaped(std::string& out, std::string_view data) {
+  const char* p = data.data();
+  const char* const end = p + data.size();
+  while (p < end) {
+    const auto* iac = static_cast<const char*>(std::memchr(p, kIac, static_cast<std::size_t>(end - p)));
+    if (!iac) {
+      out.append(p, end);
+      return;
+    }
+    out.append(p, iac + 1);  // the run and the IAC itself,
+    out += static_cast<char>(kIac);  // doubled
+    p = iac + 1;
+  }
+}
+
+void Decoder::Feed(std::string_view bytes, std::string& data, std::vector<Event>& events) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    if (state_ == State::Data) {
+      // Plain data runs up to the next IAC in one piece.
+      const auto* iac =
+          static_cast<const char*>(std::memchr(p, kIac, static_cast<std::size_t>(end - p)));
+      if (!iac) {
+        data.append(p, end);
+        return;
+      }
+      data.append(p, iac);
+      p = iac + 1;
+      state_ = State::Iac;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(*p++);
+    switch (state_) {
+      case State::Data:
+        break;
+      case State::Iac:
+        if (c == kIac) {
+          data += static_cast<char>(c);
+          state_ = State::Data;
+        } else if (c == kSb) {
+          sb_.clear();
+          sb_bad_ = false;
+          state_ = State::Sb;
+        } else if (c == kWill || c == kWont || c == kDo || c == kDont) {
+          verb_ = c;
+          state_ = State::Verb;
+        } else {
+          state_ = State::Data;  // NOP, GA, a stray SE and the like: nothing to do
+        }
+        break;
+      case State::Verb:
+        events.push_back({Event::Kind::Negotiation, verb_, c, {}});
+        state_ = State::Data;
+        break;
+      case State::Sb:
+        if (c == kIac) {
+          state_ = State::SbIac;
+        } else if (sb_.size() < kMaxSubnegotiation) {
+          sb_ += static_cast<char>(c);
+        } else {
+          sb_bad_ = true;
+        }
+        break;
+      case State::SbIac:
+        if (c == kSe) {
+          if (sb_bad_ || sb_.empty())
+            events.push_back({Event::Kind::Dropped, 0, 0, std::exchange(sb_, {})});
+          else
+            events.push_back({Event::Kind::Subnegotiation, 0,
+                              static_cast<unsigned char>(sb_[0]), std::exchange(sb_, {})});
+          state_ = State::Data;
+          break;
+        }
+        // IAC IAC is a 255 inside; any other IAC there is a fault of the sender. Only IAC SE
+        // ends a subnegotiation, so a broken one swallows what follows up to the next end.
+        if (c != kIac) sb_bad_ = true;
+        if (sb_.size() < kMaxSubnegotiation)
+          sb_ += static_cast<char>(c);
+        else
+          sb_bad_ = true;
+        state_ = State::Sb;
+        break;
+    }
+  }
+}
+
+}  // namespace cs::telnet
