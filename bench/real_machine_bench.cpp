@@ -244,9 +244,9 @@ double PlainSocketSeconds(const std::string& bytes) {
   return reader.done_at - start;
 }
 
-// The same bytes through gensio to a plain reader, written as the port writes them: over
-// plain TCP, or with the telnet framing RFC 2217 rides on (`stack`). The library's own share
-// of the cost.
+// The same bytes through gensio to a plain reader: over plain TCP as the port writes them, or
+// through gensio's own telnet layer (`stack`), which the port does not use (it escapes whole
+// runs itself), for comparison.
 double GensioSeconds(const std::string& bytes, const std::string& stack) {
   CountingReader reader(bytes.size());
   cs::serial::GensioLoop loop;
@@ -307,8 +307,9 @@ int Stream(std::size_t size) {
   std::printf("%-46s %8.1f MB/s\n", "plain socket copy", mb / best_plain);
   std::printf("%-46s %8.1f MB/s (%.2f of the plain copy)\n", "gensio, plain TCP", mb / best_tcp,
               best_plain / best_tcp);
-  std::printf("%-46s %8.1f MB/s (%.2f of the plain copy)\n", "gensio, telnet framing alone",
-              mb / best_telnet, best_plain / best_telnet);
+  std::printf("%-46s %8.1f MB/s (%.2f of the plain copy)\n",
+              "gensio's own telnet layer (unused), alone", mb / best_telnet,
+              best_plain / best_telnet);
   std::printf("%-46s %8.1f MB/s (%.2f of the plain copy; at least 0.5)\n",
               "to the caller through the port, RFC 2217", mb / best_port, best_plain / best_port);
   std::printf("%-46s %8.1f MB/s (%.3f of the plain copy)\n",

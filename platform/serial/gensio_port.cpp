@@ -369,8 +369,7 @@ bool GensioSerialPort::Configure(const PortSettings& s) {
       modem_lines_)
     return false;
   std::uint32_t dtr = 0;
-  if (!Set("DTR on", sergensio_dtr, SERGENSIO_DTR_ON, kSetControl, kCtlDtrOn, &dtr) &&
-      modem_lines_)
+  if (!Set("DTR on", sergensio_dtr, SERGENSIO_DTR_ON, kSetControl, kCtlDtrOn, &dtr) && modem_lines_)
     return false;
   error_.clear();
   return true;
@@ -420,9 +419,8 @@ bool GensioSerialPort::ComControl(const std::string& what, unsigned char command
   if (timed_out) *timed_out = false;
   if (!io_ || gone_) return false;
   const unsigned before = telnet_.Answers(command);
-  telnet_.Request(command, command == telnet::kSetBaud
-                               ? telnet::ComPortClient::Value32(value)
-                               : std::string(1, static_cast<char>(value)));
+  telnet_.Request(command, command == telnet::kSetBaud ? telnet::ComPortClient::Value32(value)
+                                                       : std::string(1, static_cast<char>(value)));
   urgent_ += telnet_.TakeOutput();
   Flush();
   const double deadline = Now() + timing_.control;
@@ -677,9 +675,9 @@ void GensioSerialPort::SetDtr(bool on) {
   if (!io_ || gone_) return;
   Flush();
   bool timed_out = false;
-  const bool ok = Set(on ? "DTR on" : "DTR off", sergensio_dtr,
-                      on ? SERGENSIO_DTR_ON : SERGENSIO_DTR_OFF, telnet::kSetControl,
-                      on ? telnet::kCtlDtrOn : telnet::kCtlDtrOff, nullptr, &timed_out);
+  const bool ok =
+      Set(on ? "DTR on" : "DTR off", sergensio_dtr, on ? SERGENSIO_DTR_ON : SERGENSIO_DTR_OFF,
+          telnet::kSetControl, on ? telnet::kCtlDtrOn : telnet::kCtlDtrOff, nullptr, &timed_out);
   if (!ok && timed_out && address_.kind == PortAddress::Kind::Network)
     SetLineGone("the network port stopped answering");
 }

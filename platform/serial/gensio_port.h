@@ -18,9 +18,10 @@ namespace cs::serial {
 // The door's serial line through gensio: a local device (serialdev) or a network serial port
 // speaking RFC 2217 (telnet with the Com Port Control option), chosen by CS_COMn when the port
 // is opened. A network port is a plain TCP connection from gensio; the telnet framing and the
-// Com Port commands are done here (telnet::ComPortClient), so that data moves in whole runs. It keeps its own receive buffer, filled from gensio's read events, and serves
-// gensio's event loop whenever the door polls (at most one clock tick per poll). Output is
-// gathered and handed to gensio in blocks before every wait, like a UART's FIFO.
+// Com Port commands are done here (telnet::ComPortClient), so that data moves in whole runs. It
+// keeps its own receive buffer, filled from gensio's read events, and serves gensio's event loop
+// whenever the door polls (at most one clock tick per poll). Output is gathered and handed to
+// gensio in blocks before every wait, like a UART's FIFO.
 class GensioSerialPort : public SerialPort {
  public:
   using EnvLookup = std::function<const char*(const char*)>;
@@ -104,8 +105,8 @@ class GensioSerialPort : public SerialPort {
   gensio* io_ = nullptr;
   sergensio* sio_ = nullptr;
   PortAddress address_;
-  int holder_fd_ = -1;        // a device kept open while the port is, so closing never hangs up
-  bool network_ = false;      // a network port: the telnet layer is ours
+  int holder_fd_ = -1;    // a device kept open while the port is, so closing never hangs up
+  bool network_ = false;  // a network port: the telnet layer is ours
   telnet::ComPortClient telnet_;
   std::string rx_scratch_;    // one read's data out of the telnet layer
   bool modem_lines_ = false;  // the port can tell the carrier-detect line

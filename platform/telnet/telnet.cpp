@@ -9,12 +9,13 @@ void AppendEscaped(std::string& out, std::string_view data) {
   const char* p = data.data();
   const char* const end = p + data.size();
   while (p < end) {
-    const auto* iac = static_cast<const char*>(std::memchr(p, kIac, static_cast<std::size_t>(end - p)));
+    const auto* iac =
+        static_cast<const char*>(std::memchr(p, kIac, static_cast<std::size_t>(end - p)));
     if (!iac) {
       out.append(p, end);
       return;
     }
-    out.append(p, iac + 1);  // the run and the IAC itself,
+    out.append(p, iac + 1);          // the run and the IAC itself,
     out += static_cast<char>(kIac);  // doubled
     p = iac + 1;
   }
@@ -74,8 +75,8 @@ void Decoder::Feed(std::string_view bytes, std::string& data, std::vector<Event>
           if (sb_bad_ || sb_.empty())
             events.push_back({Event::Kind::Dropped, 0, 0, std::exchange(sb_, {})});
           else
-            events.push_back({Event::Kind::Subnegotiation, 0,
-                              static_cast<unsigned char>(sb_[0]), std::exchange(sb_, {})});
+            events.push_back({Event::Kind::Subnegotiation, 0, static_cast<unsigned char>(sb_[0]),
+                              std::exchange(sb_, {})});
           state_ = State::Data;
           break;
         }

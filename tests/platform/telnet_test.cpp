@@ -1,5 +1,7 @@
 // The telnet layer of network serial ports: escaping, taking apart what arrives (in any
 // split), and the Com Port client's negotiation and answers.
+#include "platform/telnet/telnet.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/telnet/com_port_client.h"
-#include "platform/telnet/telnet.h"
 
 namespace cs::telnet {
 namespace {
@@ -48,14 +49,15 @@ TEST(TelnetDecoder, EverySplitOfTheWireGivesTheSameResult) {
   data += Bytes({255, 255, 255, 13, 0, 13, 10});
   std::string wire;
   AppendEscaped(wire, data.substr(0, 100));
-  wire += Bytes({255, 251, 44});                             // WILL COM-PORT
+  wire += Bytes({255, 251, 44});                                 // WILL COM-PORT
   wire += Bytes({255, 250, 44, 101, 0, 0, 255, 255, 255, 240});  // a baud answer with a 255
   AppendEscaped(wire, data.substr(100));
   wire += Bytes({255, 241});  // NOP
   const std::vector<Event> want = {{Kind::Negotiation, 251, 44, {}},
                                    {Kind::Subnegotiation, 0, 44, Bytes({44, 101, 0, 0, 255})}};
   for (std::size_t cut1 = 0; cut1 <= wire.size(); ++cut1) {
-    for (std::size_t cut2 : {cut1, std::min(cut1 + 1, wire.size()), std::min(cut1 + 2, wire.size())}) {
+    for (std::size_t cut2 :
+         {cut1, std::min(cut1 + 1, wire.size()), std::min(cut1 + 2, wire.size())}) {
       Decoder d;
       std::string got;
       std::vector<Event> events;
@@ -79,14 +81,22 @@ TEST(TelnetDecoder, MalformedInputIsDroppedAndTheStreamGoesOn) {
   const std::string too_long = Bytes({255, 250, 44}) + std::string(100, 'z') + Bytes({255, 240});
   const std::vector<DecodeCase> cases = {
       {"stray SE and NOP", Bytes({'a', 255, 240, 'b', 255, 241, 'c'}), "abc", {}},
-      {"empty subnegotiation", Bytes({'a', 255, 250, 255, 240, 'b'}), "ab",
+      {"empty subnegotiation",
+       Bytes({'a', 255, 250, 255, 240, 'b'}),
+       "ab",
        {{Kind::Dropped, 0, 0, {}}}},
-      {"too long", "a" + too_long + "b", "ab",
+      {"too long",
+       "a" + too_long + "b",
+       "ab",
        {{Kind::Dropped, 0, 0, Bytes({44}) + std::string(Decoder::kMaxSubnegotiation - 1, 'z')}}},
       // A stray IAC inside: everything up to the next IAC SE is lost with it.
-      {"stray IAC inside", Bytes({255, 250, 44, 107, 255, 7, 'x', 255, 250, 44, 101, 1, 255, 240, 'b'}),
-       "b", {{Kind::Dropped, 0, 0, Bytes({44, 107, 7, 'x', 250, 44, 101, 1})}}},
-      {"IAC IAC inside is a 255", Bytes({255, 250, 44, 107, 255, 255, 255, 240}), "",
+      {"stray IAC inside",
+       Bytes({255, 250, 44, 107, 255, 7, 'x', 255, 250, 44, 101, 1, 255, 240, 'b'}),
+       "b",
+       {{Kind::Dropped, 0, 0, Bytes({44, 107, 7, 'x', 250, 44, 101, 1})}}},
+      {"IAC IAC inside is a 255",
+       Bytes({255, 250, 44, 107, 255, 255, 255, 240}),
+       "",
        {{Kind::Subnegotiation, 0, 44, Bytes({44, 107, 255})}}},
       {"negotiation then data", Bytes({255, 253, 0, 'd'}), "d", {{Kind::Negotiation, 253, 0, {}}}},
   };
@@ -159,9 +169,9 @@ TEST(ComPortClient, TakesWellFormedAnswersAndIgnoresTheRest) {
   EXPECT_EQ(client.ModemState(), 0x98);
   EXPECT_EQ(client.Ignored(), 0u);
   // Wrong lengths, an unknown command, another option, a modem state without its value.
-  client.Receive(sb({101, 1}) + sb({102}) + sb({200, 1}) + sb({107}) +
-                     Bytes({255, 250, 24, 0, 255, 240}),
-                 data);
+  client.Receive(
+      sb({101, 1}) + sb({102}) + sb({200, 1}) + sb({107}) + Bytes({255, 250, 24, 0, 255, 240}),
+      data);
   EXPECT_EQ(client.Answers(kSetBaud), 1u);
   EXPECT_EQ(client.Answers(kSetDataSize), 0u);
   EXPECT_EQ(client.ModemState(), 0x98);
