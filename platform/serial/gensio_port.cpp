@@ -522,19 +522,25 @@ void GensioSerialPort::Received(const unsigned char* data, std::size_t n) {
 
 void GensioSerialPort::Flush() {
   if (!io_ || gone_) return;
-  // Writes from `from` past `done` bytes already gone; true when all of it went.
-  auto push = [this](std::string& from, std::size_t& done) -> bool {
-    const std::size_t n = from.size() - done;
-    if (n == 0) return true;
+  // Hands `n` bytes at `p` to gensio: how many it took, or -1 when the line failed.
+  auto write = [this](const char* p, std::size_t n) -> long {
     gensiods count = 0;
-    const int rv = gensio_write(io_, &count, from.data() + done, n, nullptr);
+    const int rv = gensio_write(io_, &count, p, n, nullptr);
     if (rv) {
       SetLineGone(rv == GE_REMCLOSE ? "the far end closed the connection"
                                     : std::string("the line failed: ") + gensio_err_to_str(rv));
-      return false;
+      return -1;
     }
     if (count > 0) last_tx_progress_ = Now();
-    done += count;
+    return static_cast<long>(count);
+  };
+  // Writes from `from` past `done` bytes already gone; true when all of it went.
+  auto push = [&write, this](std::string& from, std::size_t& done) -> bool {
+    const std::size_t n = from.size() - done;
+    if (n == 0) return true;
+    const long count = write(from.data() + done, n);
+    if (count < 0) return false;
+    done += static_cast<std::size_t>(count);
     if (done == from.size()) {
       from.clear();
       done = 0;
@@ -549,8 +555,9 @@ void GensioSerialPort::Flush() {
     return false;
   };
   if (network_) {
-    // Everything goes through wire_ in the order it is to arrive: what is there already, then
-    // our own XON/XOFF and telnet commands, then the next block of data, escaped.
+    // Bytes go in the order they are to arrive: what wire_ holds already, then our own
+    // XON/XOFF and telnet commands, then the next block of data. Data up to the next IAC is
+    // written straight from tx_; a block that starts with an IAC goes through wire_, escaped.
     for (;;) {
       if (!push(wire_, wire_sent_)) return;
       if (!urgent_.empty()) {
@@ -558,10 +565,22 @@ void GensioSerialPort::Flush() {
         urgent_.clear();
         continue;
       }
-      const std::size_t n = std::min(kTxBlock, tx_.size() - tx_sent_);
+      const std::size_t n = tx_.size() - tx_sent_;
       if (n == 0 || tx_paused_ || telnet_.Suspended()) return;
-      telnet::AppendEscaped(wire_, std::string_view(tx_).substr(tx_sent_, n));
-      tx_sent_ += n;
+      const char* const start = tx_.data() + tx_sent_;
+      const auto* iac = static_cast<const char*>(std::memchr(start, telnet::kIac, n));
+      bool all_went = true;
+      if (iac == start) {
+        const std::size_t block = std::min(kTxBlock, n);
+        telnet::AppendEscaped(wire_, std::string_view(start, block));
+        tx_sent_ += block;
+      } else {
+        const std::size_t run = iac ? static_cast<std::size_t>(iac - start) : n;
+        const long count = write(start, run);
+        if (count < 0) return;
+        tx_sent_ += static_cast<std::size_t>(count);
+        all_went = static_cast<std::size_t>(count) == run;
+      }
       if (tx_sent_ == tx_.size()) {
         tx_.clear();
         tx_sent_ = 0;
@@ -570,6 +589,10 @@ void GensioSerialPort::Flush() {
         // rest down costs no more than what went.
         tx_.erase(0, tx_sent_);
         tx_sent_ = 0;
+      }
+      if (!all_went) {
+        gensio_set_write_callback_enable(io_, true);
+        return;
       }
     }
   }

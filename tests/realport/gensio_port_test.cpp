@@ -103,6 +103,20 @@ TEST_F(PortTest, NetworkPortIsSetUpAsAskedAndCarriesBytesBothWays) {
   EXPECT_EQ(ReadFor(*port, all.size()), all);
 }
 
+// More than the port holds at once, with long runs of telnet escapes (0xFF) beside plain text
+// and escapes scattered through it: the echo comes back byte for byte.
+TEST_F(PortTest, LargeBlocksWithEscapesCrossTheLineIntact) {
+  ServerThread server;
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  std::string data(200000, 'p');
+  data += std::string(70000, '\xff');
+  for (int i = 0; i < 200000; ++i) data += i % 97 == 0 ? '\xff' : static_cast<char>('a' + i % 26);
+  data += '\xff';
+  port->SendString(data);
+  EXPECT_TRUE(ReadFor(*port, data.size(), 10) == data);
+}
+
 TEST_F(PortTest, SpeedZeroLeavesSpeedAndFormatAlone) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));

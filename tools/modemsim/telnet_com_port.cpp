@@ -217,6 +217,13 @@ void TelnetComPortServer::Subnegotiation(std::string_view sb) {
 }
 
 void TelnetComPortServer::Receive(std::string_view bytes) {
+  if (state_ == State::Data && client_binary_ && !bytes.empty() &&
+      bytes.find(static_cast<char>(kIac)) == std::string_view::npos) {
+    // Nothing but data: handed over as it came.
+    last_was_cr_ = bytes.back() == '\r';
+    device_.DataFromClient(bytes);
+    return;
+  }
   data_.clear();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char ch = bytes[i];
