@@ -251,8 +251,8 @@ double GensioSeconds(const std::string& bytes, const std::string& stack) {
   CountingReader reader(bytes.size());
   cs::serial::GensioLoop loop;
   gensio* io = nullptr;
-  const std::string spec = stack + "tcp,127.0.0.1," + std::to_string(reader.port);
-  if (str_to_gensio(spec.c_str(), loop.Os(), nullptr, nullptr, &io) != 0 || gensio_open_s(io) != 0)
+  const std::string stack_text = stack + "tcp,127.0.0.1," + std::to_string(reader.port);
+  if (str_to_gensio(stack_text.c_str(), loop.Os(), nullptr, nullptr, &io) != 0 || gensio_open_s(io) != 0)
     return 1e9;
   const double start = MonotonicSeconds();
   std::size_t sent = 0;

@@ -168,9 +168,9 @@ bool GensioSerialPort::Open(const PortSettings& settings) {
   return false;
 }
 
-bool GensioSerialPort::StartGensio(const std::string& spec, double timeout) {
+bool GensioSerialPort::StartGensio(const std::string& stack_text, double timeout) {
   loop_.ClearLog();
-  int rv = str_to_gensio(spec.c_str(), loop_.Os(), EventTrampoline, this, &io_);
+  int rv = str_to_gensio(stack_text.c_str(), loop_.Os(), EventTrampoline, this, &io_);
   if (rv) {
     io_ = nullptr;
     error_ = address_.label + " cannot be set up: " + gensio_err_to_str(rv) + Detail();
@@ -279,9 +279,9 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
   if (data_bits < 5 || data_bits > 8) data_bits = 8;
   // local: the kernel ignores the modem lines (the door watches the carrier itself);
   // -hangup_when_done: closing leaves DTR up; nouucplock: the BBS owns the line already.
-  const std::string spec = "serialdev(nouucplock)," + a.device + "," +
+  const std::string stack_text = "serialdev(nouucplock)," + a.device + "," +
                            LineFormat(speed, data_bits, parity) + ",rtscts,local,-hangup_when_done";
-  if (!StartGensio(spec, timing_.connect)) {
+  if (!StartGensio(stack_text, timing_.connect)) {
     ::close(holder_fd_);
     holder_fd_ = -1;
     return false;
@@ -308,8 +308,8 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
 bool GensioSerialPort::OpenNetwork(const PortAddress& a, const PortSettings& s) {
   const double deadline = Now() + timing_.connect;
   network_ = true;
-  const std::string spec = "tcp," + a.host + "," + std::to_string(a.tcp_port);
-  if (!StartGensio(spec, timing_.connect)) return false;
+  const std::string stack_text = "tcp," + a.host + "," + std::to_string(a.tcp_port);
+  if (!StartGensio(stack_text, timing_.connect)) return false;
   // The Com Port option is negotiated after the connection is up. The first modem-state
   // report tells that the far end is ready.
   while (!got_modem_state_ && !gone_ &&

@@ -74,7 +74,7 @@ class GensioSerialPort : public SerialPort {
  private:
   bool OpenDevice(const PortAddress& a, const PortSettings& s);
   bool OpenNetwork(const PortAddress& a, const PortSettings& s);
-  bool StartGensio(const std::string& spec, double timeout);
+  bool StartGensio(const std::string& stack_text, double timeout);
   bool Configure(const PortSettings& s);
   using ControlFn = int (*)(sergensio*, unsigned int,
                             void (*)(sergensio*, int, unsigned int, void*), void*);
