@@ -119,4 +119,17 @@ void DirectLine::FromDte(char c) {
   if (up_) caller_.Receive(std::string_view(&c, 1));
 }
 
+std::string SimCaller::ReceivedText() const {
+  std::string out;
+  for (std::size_t i = 0; i < received_.size(); ++i) {
+    if (received_[i] == '\x1b' && i + 1 < received_.size() && received_[i + 1] == '[') {
+      i += 2;
+      while (i < received_.size() && !(received_[i] >= 0x40 && received_[i] <= 0x7e)) ++i;
+      continue;
+    }
+    out += received_[i];
+  }
+  return out;
+}
+
 }  // namespace cs::sim

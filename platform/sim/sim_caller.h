@@ -45,6 +45,9 @@ class SimCaller {
   int CursorCol() const { return screen_.CursorCol(); }
   // Every byte received, unchanged.
   const std::string& Received() const { return received_; }
+  // The same bytes with the ANSI control sequences (ESC [ ... final) taken out: the text as
+  // it was sent, in order, whatever has scrolled off the screen since.
+  std::string ReceivedText() const;
 
   // --- typing ---
   // Seconds between two typed characters (0: a whole text arrives at once).

@@ -10,19 +10,6 @@ namespace cs::testing {
 
 namespace {
 
-std::string WithoutEscapes(const std::string& bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;
-      continue;
-    }
-    out += bytes[i];
-  }
-  return out;
-}
-
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
@@ -231,7 +218,7 @@ std::vector<std::string> RoadRig::Events() const {
 }
 
 std::string RoadRig::Seen() const {
-  return world_ ? WithoutEscapes(world_->caller.Received()) : std::string();
+  return world_ ? world_->caller.ReceivedText() : std::string();
 }
 
 int RoadRig::TimesSeen(const std::string& text) const {

@@ -34,19 +34,6 @@ namespace {
 
 constexpr const char* kNoted = "{noted}";
 
-std::string WithoutEscapes(const std::string& bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;
-      continue;
-    }
-    out += bytes[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void ModemLine::PassSteps() {
@@ -67,7 +54,7 @@ void ModemLine::TakeNote() {
   if (scenario_.note_after.empty() || !noted_.empty()) return;
   if (caller_.Received().size() == note_scanned_) return;  // nothing new arrived
   note_scanned_ = caller_.Received().size();
-  const std::string seen = WithoutEscapes(caller_.Received());
+  const std::string seen = caller_.ReceivedText();
   const auto at = seen.find(scenario_.note_after);
   if (at == std::string::npos) return;
   const std::size_t from = at + scenario_.note_after.size();
