@@ -188,16 +188,12 @@ bool GensioSerialPort::StartGensio(const std::string& stack_text, double timeout
   while (!st.done && Now() < deadline) loop_.Wait(std::min(kTick, deadline - Now()));
   if (!st.done || st.err) {
     const std::string why = st.done ? gensio_err_to_str(st.err) : "no answer in time";
-    if (!st.done) {
-      // Abandon the attempt; gensio finishes it inside the loop.
-      OpenState closing{&loop_};
-      if (gensio_close(io_, CloseDone, &closing) == 0) {
-        const double until = Now() + 1.0;
-        while (!closing.done && Now() < until) loop_.Wait(kTick);
-      }
+    if (st.done) {
+      gensio_free(io_);
+      io_ = nullptr;
+    } else {
+      ReleaseGensio();  // abandon the attempt; gensio finishes it inside the loop
     }
-    gensio_free(io_);
-    io_ = nullptr;
     error_ = address_.label + " cannot be opened: " + why + Detail();
     return false;
   }

@@ -3,9 +3,7 @@
 namespace cs::telnet {
 
 void ComPortClient::Send(unsigned char verb, unsigned char option) {
-  out_ += static_cast<char>(kIac);
-  out_ += static_cast<char>(verb);
-  out_ += static_cast<char>(option);
+  AppendNegotiation(out_, verb, option);
 }
 
 void ComPortClient::Start() { Send(kWill, kComPort); }
@@ -17,13 +15,7 @@ std::string ComPortClient::Value32(std::uint32_t v) {
 }
 
 void ComPortClient::Request(unsigned char command, std::string_view value) {
-  out_ += static_cast<char>(kIac);
-  out_ += static_cast<char>(kSb);
-  out_ += static_cast<char>(kComPort);
-  out_ += static_cast<char>(command);
-  AppendEscaped(out_, value);
-  out_ += static_cast<char>(kIac);
-  out_ += static_cast<char>(kSe);
+  AppendComPortRequest(out_, command, value);
 }
 
 void ComPortClient::Agreed() {

@@ -5,6 +5,22 @@
 
 namespace cs::telnet {
 
+void AppendNegotiation(std::string& out, unsigned char verb, unsigned char option) {
+  out += static_cast<char>(kIac);
+  out += static_cast<char>(verb);
+  out += static_cast<char>(option);
+}
+
+void AppendComPortRequest(std::string& out, unsigned char command, std::string_view value) {
+  out += static_cast<char>(kIac);
+  out += static_cast<char>(kSb);
+  out += static_cast<char>(kComPort);
+  out += static_cast<char>(command);
+  AppendEscaped(out, value);
+  out += static_cast<char>(kIac);
+  out += static_cast<char>(kSe);
+}
+
 void AppendEscaped(std::string& out, std::string_view data) {
   const char* p = data.data();
   const char* const end = p + data.size();

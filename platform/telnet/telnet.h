@@ -31,6 +31,10 @@ inline constexpr std::uint8_t kMsCd = 0x80, kMsRi = 0x40, kMsDsr = 0x20, kMsCts 
 // Appends `data` to `out` as it travels on the wire: every IAC doubled. Stretches without an
 // IAC are copied whole.
 void AppendEscaped(std::string& out, std::string_view data);
+// IAC verb option: a WILL, WONT, DO or DONT.
+void AppendNegotiation(std::string& out, unsigned char verb, unsigned char option);
+// IAC SB COM-PORT-OPTION command value IAC SE, the value escaped.
+void AppendComPortRequest(std::string& out, unsigned char command, std::string_view value);
 
 // Takes apart what arrives from the other end, one read at a time: data (IAC IAC turned back
 // into one byte) and the commands between it. State carries over from one read to the next,

@@ -144,12 +144,15 @@ TEST_F(PortTest, DtrFollowsTheDoorAndCloseLeavesItUp) {
   auto port = MakePort(Url(server.Port()));
   ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
   port->SetDtr(false);
-  EXPECT_TRUE(server.Log().Contains("dtr off"));
+  EXPECT_TRUE(server.WaitFor("dtr off"));  // the server thread logs it as it answers
   port->SetDtr(true);
   port->SendString("bye");
   port->Close();
   EXPECT_FALSE(port->IsOpen());
-  const bool disconnected = server.WaitFor("disconnect by the client");
+  // The echo of "bye" may still be on its way when the port closes; the kernel then resets
+  // the connection instead of closing it, which is the same end for this test.
+  const bool disconnected = server.WaitFor("disconnect by the client") ||
+                            server.Log().Contains("disconnect Connection reset by peer");
   const auto lines = server.Log().Lines();
   ASSERT_TRUE(disconnected) << ::testing::PrintToString(lines);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr off"), 1);

@@ -41,19 +41,11 @@ int ComPortDevice::SetControl(int value) {
 }
 
 void TelnetComPortServer::SendCommand(unsigned char verb, unsigned char option) {
-  out_ += static_cast<char>(kIac);
-  out_ += static_cast<char>(verb);
-  out_ += static_cast<char>(option);
+  AppendNegotiation(out_, verb, option);
 }
 
 void TelnetComPortServer::SendSub(unsigned char command, std::string_view value) {
-  out_ += static_cast<char>(kIac);
-  out_ += static_cast<char>(kSb);
-  out_ += static_cast<char>(kComPort);
-  out_ += static_cast<char>(command);
-  AppendEscaped(out_, value);
-  out_ += static_cast<char>(kIac);
-  out_ += static_cast<char>(kSe);
+  AppendComPortRequest(out_, command, value);
 }
 
 void TelnetComPortServer::Start() {
