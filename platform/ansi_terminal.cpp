@@ -16,6 +16,35 @@ constexpr char kEscape = 27;
 constexpr char32_t kGlyphBase = 0xE000;
 // A control sequence longer than this is garbage; it is read to its end and dropped.
 constexpr std::size_t kLongestSequence = 32;
+// libvterm holds this many parameters of a sequence; a console driver ignores those beyond.
+constexpr std::size_t kMostParameters = 16;
+// Larger numbers mean nothing on an 80 by 25 screen; they are taken as this.
+constexpr long kLargestParameter = 9999;
+
+// The parameters of a control sequence in a form libvterm can hold: at most kMostParameters
+// numbers separated by ';', none above kLargestParameter, an omitted one left empty. Empty
+// when `params` holds anything but digits and ';' (sub-parameters and the like, which no DOS
+// console knows): `ok` is then false.
+std::string CleanParameters(std::string_view params, bool& ok) {
+  ok = params.find_first_not_of("0123456789;") == std::string_view::npos;
+  if (!ok) return {};
+  std::string out;
+  std::size_t count = 0;
+  while (count < kMostParameters) {
+    const std::size_t semi = std::min(params.find(';'), params.size());
+    const std::string_view digits = params.substr(0, semi);
+    if (count > 0) out += ';';
+    if (!digits.empty()) {
+      long value = 0;
+      for (char d : digits) value = std::min(value * 10 + (d - '0'), kLargestParameter);
+      out += std::to_string(value);
+    }
+    ++count;
+    if (semi == params.size()) break;
+    params.remove_prefix(semi + 1);
+  }
+  return out;
+}
 
 // ANSI colour index (0..7) to PC colour number.
 constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -168,12 +197,14 @@ void AnsiTerminal::FlushText() {
 void AnsiTerminal::Sequence() {
   // sequence_ holds the parameters and intermediates, its last byte is the final byte.
   const char final_byte = sequence_.back();
-  const std::string params = sequence_.substr(0, sequence_.size() - 1);
-  if (params.size() > kLongestSequence) return;
-  if (!params.empty() && std::string_view("<=>?").find(params[0]) != std::string_view::npos)
+  const std::string_view raw = std::string_view(sequence_).substr(0, sequence_.size() - 1);
+  if (raw.size() > kLongestSequence) return;
+  if (!raw.empty() && std::string_view("<=>?").find(raw[0]) != std::string_view::npos)
     return;  // private modes: nothing a DOS console acts on
-  if (std::any_of(params.begin(), params.end(), [](char c) { return c >= 0x20 && c <= 0x2F; }))
-    return;
+  // Only plain numeric parameters reach libvterm, and no more of them than it holds.
+  bool usable = false;
+  const std::string params = CleanParameters(raw, usable);
+  if (!usable) return;
 
   const std::string csi = std::string(1, kEscape) + "[";
   switch (final_byte) {

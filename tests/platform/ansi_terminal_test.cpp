@@ -80,7 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         Rendered{"\x1b[?25l\x1b[2;5r\x1b[=7hok", 1, 1, "ok", 0x07, 1, 3},
         Rendered{"\x1b[" + std::string(10000, '1') + "mok", 1, 1, "ok", 0x07, 1, 3},
         // A control code breaks a sequence off; a lone ESC is dropped.
-        Rendered{"\x1b[1\r\x1bZok", 1, 1, "Zok", 0x07, 1, 4}));
+        Rendered{"\x1b[1\r\x1bZok", 1, 1, "Zok", 0x07, 1, 4},
+        // More parameters than a console driver holds: those past the sixteenth are ignored,
+        // numbers too large to mean anything are taken as the largest; the text goes on.
+        Rendered{"\x1b[" + std::string(17, ';') + "mok", 1, 1, "ok", 0x07, 1, 3},
+        Rendered{"\x1b[" + std::string(30, ';') + "1;31mok", 1, 1, "ok", 0x07, 1, 3},
+        Rendered{"\x1b[" + std::string(15, ';') + "1;31mok", 1, 1, "ok", 0x0F, 1, 3},
+        Rendered{"\x1b[5;10" + std::string(15, ';') + "HX", 5, 10, "         X", 0x07, 5, 11},
+        Rendered{"\x1b[3;" + std::string(25, '9') + "HX", 3, 80, std::string(79, ' ') + "X", 0x07,
+                 4, 1},
+        Rendered{"\x1b[1:2:3:4:5:6:7:8:9:1:2:3:4:5:6:7:8mok", 1, 1, "ok", 0x07, 1, 3}));
 
 TEST(AnsiTerminal, EscapeSplitAcrossWritesStillActs) {
   TextScreen screen;
