@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -249,8 +250,10 @@ DoorProcess::~DoorProcess() {
 void DoorProcess::Reap() {
   if (exited_ || pid_ <= 0) return;
   int st = 0;
-  if (waitpid(pid_, &st, WNOHANG) == pid_) {
+  rusage usage{};
+  if (wait4(pid_, &st, WNOHANG, &usage) == pid_) {
     exited_ = true;
+    peak_memory_kb_ = usage.ru_maxrss;
     status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
 }
@@ -299,7 +302,9 @@ int DoorProcess::WaitExit(double seconds) {
   WaitUntil([this] { return exited_; }, seconds);
   if (!exited_) {
     kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    rusage usage{};
+    wait4(pid_, nullptr, 0, &usage);
+    peak_memory_kb_ = usage.ru_maxrss;
     exited_ = true;
     return -1;
   }

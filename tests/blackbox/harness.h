@@ -101,6 +101,8 @@ class DoorProcess {
   // killed) or ended by a signal.
   int WaitExit(double seconds);
   bool Running() const { return pid_ > 0 && !exited_; }
+  // The most memory the door held at once (resident, in KiB), known once it has ended.
+  long PeakMemoryKb() const { return peak_memory_kb_; }
   void Type(std::string_view keys);
   void Resize(int rows, int cols);
 
@@ -116,6 +118,7 @@ class DoorProcess {
   int master_ = -1;
   bool exited_ = false;
   int status_ = -1;
+  long peak_memory_kb_ = 0;
   VtScreen screen_;
   std::string output_;
   std::vector<std::string> history_;

@@ -43,7 +43,16 @@ bool EventLog::Contains(const std::string& text) const {
 class LineServer::PortDevice : public ComPortDevice {
  public:
   PortDevice(SimLine& line, EventLog& log) : line_(line), log_(log) {}
-  void DataFromClient(std::string_view bytes) override { line_.FromDte(bytes); }
+  void DataFromClient(std::string_view bytes) override {
+    line_.FromDte(bytes);
+    // The latest of what the door sent, for the faults set off by a text.
+    sent_.append(bytes);
+    if (sent_.size() > 8192) sent_.erase(0, sent_.size() - 4096);
+  }
+  // The door has sent `text` on this connection (and it is not empty).
+  bool HasSent(const std::string& text) const {
+    return !text.empty() && sent_.find(text) != std::string::npos;
+  }
   std::uint32_t SetBaud(std::uint32_t baud) override {
     if (baud) {
       log_.Line("baud " + std::to_string(baud));
@@ -94,6 +103,7 @@ class LineServer::PortDevice : public ComPortDevice {
  private:
   SimLine& line_;
   EventLog& log_;
+  std::string sent_;
 };
 
 namespace {
@@ -199,6 +209,8 @@ void LineServer::Accept() {
   connected_at_ = Now();
   stalled_ = false;
   malformed_sent_ = false;
+  flooding_ = false;
+  burst_sent_ = false;
   pending_.clear();
   port_device_ = std::make_unique<PortDevice>(line_, log_);
   telnet_ = std::make_unique<TelnetComPortServer>(*port_device_);
@@ -216,6 +228,46 @@ void LineServer::Drop(const std::string& why) {
   ++ended_;
   pending_.clear();
   log_.Line("disconnect " + why);
+}
+
+void LineServer::Misbehave() {
+  if (faults_.noise && telnet_->ComPortAgreed()) {
+    // One to three bytes of any value, as noise on a telephone line gives them.
+    std::string noise;
+    noise_seed_ = noise_seed_ * 1103515245u + 12345u;
+    for (unsigned i = 0, n = 1 + (noise_seed_ >> 16) % 3; i < n; ++i) {
+      noise_seed_ = noise_seed_ * 1103515245u + 12345u;
+      noise += static_cast<char>((noise_seed_ >> 16) & 0xFF);
+    }
+    telnet_->SendData(noise);
+  }
+  if (!flooding_ && port_device_->HasSent(faults_.flood_when)) {
+    flooding_ = true;
+    log_.Line("flooding negotiations");
+  }
+  if (flooding_) {
+    // Requests for options nobody has, each of which asks for an answer, while nothing the
+    // door sends is read.
+    static const std::string kFlood = [] {
+      std::string f;
+      for (int i = 0; i < 4096; ++i)
+        AppendNegotiation(f, kDo, static_cast<unsigned char>(100 + i % 100));
+      return f;
+    }();
+    while (pending_.size() < 4 * kFlood.size()) pending_ += kFlood;
+  }
+  if (!burst_sent_ && port_device_->HasSent(faults_.burst_when)) {
+    burst_sent_ = true;
+    telnet_->SendData(std::string(256 * 1024, 'x'));
+    carrier_cut_ = true;
+    log_.Line("sent a burst of 262144 bytes");
+  }
+  if (port_device_->HasSent(faults_.reset_when)) {
+    // Closing with a zero linger resets the connection.
+    linger lg{1, 0};
+    setsockopt(client_fd_, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+    Drop("reset by the server");
+  }
 }
 
 void LineServer::ReadClient() {
@@ -246,7 +298,8 @@ void LineServer::WriteClient() {
 void LineServer::Step(double seconds) {
   const double now = Now();
   line_.Advance(now);
-  const std::uint8_t lines = line_.ModemLines();
+  std::uint8_t lines = line_.ModemLines();
+  if (carrier_cut_) lines = static_cast<std::uint8_t>(lines & ~kMsCd);
   if (last_lines_ < 0 || (lines & kMsCd) != (last_lines_ & kMsCd))
     log_.Line(lines & kMsCd ? "carrier on" : "carrier off");
   last_lines_ = lines;
@@ -276,6 +329,9 @@ void LineServer::Step(double seconds) {
       telnet_->SendRaw(BrokenSubnegotiation());
       log_.Line("sent a subnegotiation that never ends");
     }
+    Misbehave();
+  }
+  if (client_fd_ >= 0 && !stalled_) {
     telnet_->NotifyModemState(lines);
     pending_ += telnet_->TakeOutput();
     WriteClient();
@@ -286,7 +342,7 @@ void LineServer::Step(double seconds) {
   if (listen_fd_ >= 0) fds[n++] = {listen_fd_, POLLIN, 0};
   const bool watch_client = client_fd_ >= 0 && !stalled_;
   if (watch_client) {
-    short ev = POLLIN;
+    short ev = flooding_ ? 0 : POLLIN;
     if (!pending_.empty()) ev |= POLLOUT;
     fds[n++] = {client_fd_, ev, 0};
   }
@@ -295,7 +351,10 @@ void LineServer::Step(double seconds) {
   if (listen_fd_ >= 0 && (fds[0].revents & POLLIN)) Accept();
   if (watch_client && client_fd_ >= 0) {
     const short re = fds[n - 1].revents;
-    if (re & (POLLIN | POLLHUP | POLLERR)) ReadClient();
+    if (flooding_ && (re & (POLLHUP | POLLERR)))
+      Drop("by the client");
+    else if (re & (POLLIN | POLLHUP | POLLERR))
+      ReadClient();
     if (client_fd_ >= 0 && (re & POLLOUT)) WriteClient();
   }
 }

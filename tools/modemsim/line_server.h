@@ -21,6 +21,12 @@ struct Faults {
                             // answer, a subnegotiation never closed)
   double stall_after = -1;  // stop reading and answering this long after a connection opens
   double close_after = -1;  // close the connection this long after it opens
+  // Hostile peers, each set off once the door has sent the text (the same connection):
+  std::string flood_when = {};  // stop reading and send telnet negotiations without end
+  std::string burst_when = {};  // send a burst of data far larger than a port buffers, then drop
+                                // the carrier
+  std::string reset_when = {};  // reset the connection (no orderly close)
+  bool noise = false;           // line noise: a few random data bytes every step, all along
 };
 
 // One line per event ("baud 2400", "dtr off", "carrier off", ...), written and flushed at
@@ -65,6 +71,8 @@ class LineServer {
   void ReadClient();
   void WriteClient();
   void Drop(const std::string& why);
+  // The hostile peers' moves, once per step.
+  void Misbehave();
 
   SimLine& line_;
   EventLog& log_;
@@ -76,6 +84,10 @@ class LineServer {
   double connected_at_ = 0;
   bool stalled_ = false;
   bool malformed_sent_ = false;
+  bool flooding_ = false;     // reading stopped, negotiations going out without end
+  bool carrier_cut_ = false;  // the carrier is reported off whatever the line says
+  bool burst_sent_ = false;
+  unsigned noise_seed_ = 1;
   int ended_ = 0;
   int last_lines_ = -1;
   std::string pending_;

@@ -29,7 +29,9 @@ const char* const kUsage =
     "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
 
     "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     "
-    "stall-after=S | close-after=S\n"
+    "stall-after=S | close-after=S | noise |\n                     "
+    "flood-when=SHOWN | burst-when=SHOWN | reset-when=SHOWN\n"
+    "                     (SHOWN: once the door has sent that text)\n"
     "  --once             stop when the first connection ends\n";
 
 namespace {
@@ -209,6 +211,14 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         sc->faults.stall_after = s;
       } else if (v.rfind("close-after=", 0) == 0 && Number(v.substr(12), &s)) {
         sc->faults.close_after = s;
+      } else if (v.rfind("flood-when=", 0) == 0 && v.size() > 11) {
+        sc->faults.flood_when = Unescape(v.substr(11));
+      } else if (v.rfind("burst-when=", 0) == 0 && v.size() > 11) {
+        sc->faults.burst_when = Unescape(v.substr(11));
+      } else if (v.rfind("reset-when=", 0) == 0 && v.size() > 11) {
+        sc->faults.reset_when = Unescape(v.substr(11));
+      } else if (v == "noise") {
+        sc->faults.noise = true;
       } else {
         *error = "unknown fault \"" + v + "\"";
         return false;
