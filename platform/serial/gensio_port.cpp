@@ -27,8 +27,14 @@ constexpr std::size_t kXonBelow = 256;
 // Output is handed to gensio in blocks of this size; a sender waits while this much is queued.
 constexpr std::size_t kTxBlock = 65536;
 constexpr std::size_t kTxLimit = 262144;
-// Reading pauses while this much received data waits unread.
+// At most this much received data waits unread. A device's reading pauses there (the driver's
+// own buffer and the handshake hold the rest); a network port goes on reading, so that the
+// modem state and the connection's end are seen whatever the backlog, and drops the data
+// beyond, as a UART overruns.
 constexpr std::size_t kRxLimit = 65536;
+// Telnet answers that the far end does not take: a peer that sends requests without reading
+// the answers is a line gone.
+constexpr std::size_t kAnswersLimit = 65536;
 
 double Now() { return posix::MonotonicSeconds(); }
 
@@ -276,7 +282,8 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
   // local: the kernel ignores the modem lines (the door watches the carrier itself);
   // -hangup_when_done: closing leaves DTR up; nouucplock: the BBS owns the line already.
   const std::string stack_text = "serialdev(nouucplock)," + a.device + "," +
-                           LineFormat(speed, data_bits, parity) + ",rtscts,local,-hangup_when_done";
+                                 LineFormat(speed, data_bits, parity) +
+                                 ",rtscts,local,-hangup_when_done";
   if (!StartGensio(stack_text, timing_.connect)) {
     ::close(holder_fd_);
     holder_fd_ = -1;
@@ -474,6 +481,8 @@ int GensioSerialPort::OnEvent(int event, int err, unsigned char* buf, std::size_
       Received(reinterpret_cast<const unsigned char*>(rx_scratch_.data()), rx_scratch_.size());
       if (telnet_.HasOutput()) urgent_ += telnet_.TakeOutput();
       if (!urgent_.empty() || was_suspended != telnet_.Suspended()) Flush();
+      if (urgent_.size() > kAnswersLimit)
+        SetLineGone("the far end sends requests but does not read the answers");
       return 0;
     }
     case GENSIO_EVENT_WRITE_READY:
@@ -496,6 +505,9 @@ int GensioSerialPort::OnEvent(int event, int err, unsigned char* buf, std::size_
 }
 
 void GensioSerialPort::Received(const unsigned char* data, std::size_t n) {
+  // Room for what arrived: a device's reading pauses at the limit (after this read), a
+  // network port's data beyond it is lost.
+  std::size_t room = network_ ? kRxLimit - std::min(kRxLimit, rx_.size()) : n;
   if (handshake_ == 3) {
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = data[i];
@@ -503,12 +515,15 @@ void GensioSerialPort::Received(const unsigned char* data, std::size_t n) {
         tx_paused_ = (c == kXoff);
         continue;
       }
-      rx_.push_back(c);
+      if (room > 0) {
+        rx_.push_back(c);
+        --room;
+      }
     }
   } else {
-    rx_.insert(rx_.end(), data, data + n);
+    rx_.insert(rx_.end(), data, data + std::min(n, room));
   }
-  if (rx_.size() >= kRxLimit && !rx_held_) {
+  if (rx_.size() >= kRxLimit && !rx_held_ && !network_) {
     rx_held_ = true;
     gensio_set_read_callback_enable(io_, false);
   }
