@@ -25,7 +25,7 @@ void ComPortClient::Agreed() {
 }
 
 // Answers only what changes the state, so two ends never loop on each other.
-void ComPortClient::Negotiate(unsigned char verb, unsigned char option) {
+void ComPortClient::Negotiation(unsigned char verb, unsigned char option) {
   const bool server_side = verb == kWill || verb == kWont;  // about what the server does
   const bool yes = verb == kWill || verb == kDo;
   if (option == kComPort) {
@@ -96,21 +96,9 @@ void ComPortClient::Subnegotiation(std::string_view sb) {
 }
 
 void ComPortClient::Receive(std::string_view bytes, std::string& data) {
-  events_.clear();
-  decoder_.Feed(bytes, data, events_);
-  for (const Decoder::Event& e : events_) {
-    switch (e.kind) {
-      case Decoder::Event::Kind::Negotiation:
-        Negotiate(e.verb, e.option);
-        break;
-      case Decoder::Event::Kind::Subnegotiation:
-        Subnegotiation(e.payload);
-        break;
-      case Decoder::Event::Kind::Dropped:
-        ++ignored_;
-        break;
-    }
-  }
+  data_ = &data;
+  decoder_.Feed(bytes, *this);
+  data_ = nullptr;
 }
 
 }  // namespace cs::telnet

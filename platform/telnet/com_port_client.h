@@ -19,7 +19,7 @@ namespace cs::telnet {
 //
 // It offers the Com Port option, takes BINARY and SUPPRESS-GO-AHEAD when the server offers
 // or asks for them, and declines everything else. Data travels as eight-bit bytes either way.
-class ComPortClient {
+class ComPortClient : private Decoder::Receiver {
  public:
   enum class ComPort { Asked, Agreed, Refused };
   // The modem lines the client asks to hear about: the carrier and CTS, with their changes.
@@ -49,8 +49,11 @@ class ComPortClient {
   unsigned Ignored() const { return ignored_; }
 
  private:
-  void Negotiate(unsigned char verb, unsigned char option);
-  void Subnegotiation(std::string_view sb);
+  // What the decoder found, in order.
+  void Data(std::string_view bytes) override { data_->append(bytes); }
+  void Negotiation(unsigned char verb, unsigned char option) override;
+  void Subnegotiation(std::string_view sb) override;
+  void Dropped(std::string_view) override { ++ignored_; }
   void Send(unsigned char verb, unsigned char option);
   void Agreed();
 
@@ -59,7 +62,7 @@ class ComPortClient {
     std::uint32_t value = 0;
   };
   Decoder decoder_;
-  std::vector<Decoder::Event> events_;
+  std::string* data_ = nullptr;  // where Receive() puts the data
   std::string out_;
   ComPort com_port_ = ComPort::Asked;
   bool sent_do_com_ = false;

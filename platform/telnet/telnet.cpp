@@ -74,7 +74,7 @@ void Decoder::Feed(std::string_view bytes, std::string& data, std::vector<Event>
         }
         break;
       case State::Verb:
-        events.push_back({Event::Kind::Negotiation, verb_, c, {}});
+        events.push_back({Event::Kind::Negotiation, verb_, c, {}, data.size()});
         state_ = State::Data;
         break;
       case State::Sb:
@@ -89,10 +89,10 @@ void Decoder::Feed(std::string_view bytes, std::string& data, std::vector<Event>
       case State::SbIac:
         if (c == kSe) {
           if (sb_bad_ || sb_.empty())
-            events.push_back({Event::Kind::Dropped, 0, 0, std::exchange(sb_, {})});
+            events.push_back({Event::Kind::Dropped, 0, 0, std::exchange(sb_, {}), data.size()});
           else
             events.push_back({Event::Kind::Subnegotiation, 0, static_cast<unsigned char>(sb_[0]),
-                              std::exchange(sb_, {})});
+                              std::exchange(sb_, {}), data.size()});
           state_ = State::Data;
           break;
         }
@@ -107,6 +107,33 @@ void Decoder::Feed(std::string_view bytes, std::string& data, std::vector<Event>
         break;
     }
   }
+}
+
+void Decoder::Feed(std::string_view bytes, Receiver& to) {
+  if (state_ == State::Data && std::memchr(bytes.data(), kIac, bytes.size()) == nullptr) {
+    if (!bytes.empty()) to.Data(bytes);
+    return;
+  }
+  data_.clear();
+  events_.clear();
+  Feed(bytes, data_, events_);
+  std::size_t done = 0;
+  for (const Event& e : events_) {
+    if (e.at > done) to.Data(std::string_view(data_).substr(done, e.at - done));
+    done = e.at;
+    switch (e.kind) {
+      case Event::Kind::Negotiation:
+        to.Negotiation(e.verb, e.option);
+        break;
+      case Event::Kind::Subnegotiation:
+        to.Subnegotiation(e.payload);
+        break;
+      case Event::Kind::Dropped:
+        to.Dropped(e.payload);
+        break;
+    }
+  }
+  if (data_.size() > done) to.Data(std::string_view(data_).substr(done));
 }
 
 }  // namespace cs::telnet

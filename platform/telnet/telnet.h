@@ -51,14 +51,28 @@ class Decoder {
     unsigned char verb = 0;
     unsigned char option = 0;
     std::string payload;
+    // Where it came among the data: the size `data` had then (data before it, none after).
+    std::size_t at = 0;
     bool operator==(const Event&) const = default;
   };
   // Subnegotiations longer than this are no Com Port command; they are dropped whole.
   static constexpr std::size_t kMaxSubnegotiation = 64;
 
-  // Data from `bytes` is appended to `data`, commands to `events`, in the order they came
-  // (an event's position among the data is not kept: nothing here needs it).
+  // Data from `bytes` is appended to `data`, commands to `events`, in the order they came;
+  // each event's `at` tells where among the data it came.
   void Feed(std::string_view bytes, std::string& data, std::vector<Event>& events);
+  // What takes the stream apart's results, one call each, in the order they came.
+  class Receiver {
+   public:
+    virtual ~Receiver() = default;
+    virtual void Data(std::string_view bytes) = 0;
+    virtual void Negotiation(unsigned char verb, unsigned char option) = 0;
+    virtual void Subnegotiation(std::string_view payload) = 0;
+    virtual void Dropped(std::string_view payload) = 0;
+  };
+  // Feeds `bytes` and hands the data and the commands to `to` in order; a read of plain data
+  // between commands goes over as it came.
+  void Feed(std::string_view bytes, Receiver& to);
 
  private:
   enum class State { Data, Iac, Verb, Sb, SbIac };
@@ -66,6 +80,8 @@ class Decoder {
   unsigned char verb_ = 0;
   std::string sb_;
   bool sb_bad_ = false;
+  std::string data_;  // one read's data and commands, for Feed() to a Receiver
+  std::vector<Event> events_;
 };
 
 }  // namespace cs::telnet

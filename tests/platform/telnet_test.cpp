@@ -53,8 +53,9 @@ TEST(TelnetDecoder, EverySplitOfTheWireGivesTheSameResult) {
   wire += Bytes({255, 250, 44, 101, 0, 0, 255, 255, 255, 240});  // a baud answer with a 255
   AppendEscaped(wire, data.substr(100));
   wire += Bytes({255, 241});  // NOP
-  const std::vector<Event> want = {{Kind::Negotiation, 251, 44, {}},
-                                   {Kind::Subnegotiation, 0, 44, Bytes({44, 101, 0, 0, 255})}};
+  // Both commands came after the first 100 bytes of data, wherever the reads were cut.
+  const std::vector<Event> want = {{Kind::Negotiation, 251, 44, {}, 100},
+                                   {Kind::Subnegotiation, 0, 44, Bytes({44, 101, 0, 0, 255}), 100}};
   for (std::size_t cut1 = 0; cut1 <= wire.size(); ++cut1) {
     for (std::size_t cut2 :
          {cut1, std::min(cut1 + 1, wire.size()), std::min(cut1 + 2, wire.size())}) {
@@ -84,11 +85,11 @@ TEST(TelnetDecoder, MalformedInputIsDroppedAndTheStreamGoesOn) {
       {"empty subnegotiation",
        Bytes({'a', 255, 250, 255, 240, 'b'}),
        "ab",
-       {{Kind::Dropped, 0, 0, {}}}},
+       {{Kind::Dropped, 0, 0, {}, 1}}},
       {"too long",
        "a" + too_long + "b",
        "ab",
-       {{Kind::Dropped, 0, 0, Bytes({44}) + std::string(Decoder::kMaxSubnegotiation - 1, 'z')}}},
+       {{Kind::Dropped, 0, 0, Bytes({44}) + std::string(Decoder::kMaxSubnegotiation - 1, 'z'), 1}}},
       // A stray IAC inside: everything up to the next IAC SE is lost with it.
       {"stray IAC inside",
        Bytes({255, 250, 44, 107, 255, 7, 'x', 255, 250, 44, 101, 1, 255, 240, 'b'}),

@@ -120,12 +120,31 @@ TEST_F(TelnetTest, DtrRequestsReachTheDevice) {
   EXPECT_TRUE(dev.Dtr());
 }
 
-TEST_F(TelnetTest, ASubnegotiationBrokenOffByACommandKeepsTheCommand) {
+// The server takes the stream apart with the door's own decoder: a subnegotiation with a
+// stray IAC inside runs to the next IAC SE and is dropped with what it swallowed; what follows
+// counts again, and data reaches the device in order with the commands between it.
+TEST_F(TelnetTest, ASubnegotiationBrokenByAStrayIacIsDroppedToItsEnd) {
   Agree();
-  server.Receive(Bytes({kIac, kSb, kComPort, kSetBaud, 0, kIac, kWill, 24}) + "z");
+  server.Receive(Bytes({kIac, kSb, kComPort, kSetBaud, 0, kIac, kWill, 24}) + "z" +
+                 Bytes({kIac, kSe}) + "y" + Bytes({kIac, kWill, 24}));
   EXPECT_EQ(server.TakeOutput(), Bytes({kIac, kDont, 24}));
-  EXPECT_EQ(dev.data, "z");
+  EXPECT_EQ(dev.data, "y");
   EXPECT_FALSE(dev.notes.empty());
+}
+
+TEST_F(TelnetTest, DataBeforeACommandReachesTheDeviceBeforeTheCommandActs) {
+  struct Ordered : RecordingDevice {
+    std::vector<std::string> seen;
+    void DataFromClient(std::string_view bytes) override { seen.emplace_back(bytes); }
+    int SetControl(int value) override {
+      seen.push_back("control " + std::to_string(value));
+      return RecordingDevice::SetControl(value);
+    }
+  } ordered;
+  TelnetComPortServer s{ordered};
+  s.Receive(Bytes({kIac, kWill, kComPort, kIac, kWill, kBinary}));
+  s.Receive("ATH" + Sub({kSetControl, kCtlDtrOff}) + "ATZ");
+  EXPECT_EQ(ordered.seen, (std::vector<std::string>{"ATH", "control 9", "ATZ"}));
 }
 
 TEST_F(TelnetTest, ModemStateGoesOutOnceAgreedMaskedAndWithChangeBits) {

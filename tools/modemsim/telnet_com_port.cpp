@@ -1,15 +1,8 @@
 #include "tools/modemsim/telnet_com_port.h"
 
-#include <algorithm>
-
 namespace cs::modemsim {
 
 using namespace telnet;
-
-namespace {
-// A subnegotiation longer than this is not one of ours; it is dropped whole.
-constexpr std::size_t kMaxSubnegotiation = 64;
-}  // namespace
 
 int ComPortDevice::SetControl(int value) {
   switch (value) {
@@ -75,7 +68,7 @@ void TelnetComPortServer::Agreed() {
 }
 
 // Answers only what changes the state, so two ends never loop on each other.
-void TelnetComPortServer::Negotiate(unsigned char verb, unsigned char option) {
+void TelnetComPortServer::Negotiation(unsigned char verb, unsigned char option) {
   switch (verb) {
     case kWill:  // the client offers to do something
       if (option == kComPort) {
@@ -208,84 +201,21 @@ void TelnetComPortServer::Subnegotiation(std::string_view sb) {
   }
 }
 
-void TelnetComPortServer::Receive(std::string_view bytes) {
-  if (state_ == State::Data && client_binary_ && !bytes.empty() &&
-      bytes.find(static_cast<char>(kIac)) == std::string_view::npos) {
-    // Nothing but data: handed over as it came.
-    last_was_cr_ = bytes.back() == '\r';
-    device_.DataFromClient(bytes);
+void TelnetComPortServer::Receive(std::string_view bytes) { decoder_.Feed(bytes, *this); }
+
+// Outside binary mode a CR travels as CR NUL; the NUL is not data.
+void TelnetComPortServer::Data(std::string_view data) {
+  if (client_binary_) {
+    last_was_cr_ = data.back() == '\r';
+    device_.DataFromClient(data);
     return;
   }
-  data_.clear();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char ch = bytes[i];
-    const auto c = static_cast<unsigned char>(ch);
-    switch (state_) {
-      case State::Data:
-        if (client_binary_ && c != kIac) {
-          // Plain data runs up to the next IAC in one piece.
-          const std::size_t end = std::min(bytes.find(static_cast<char>(kIac), i), bytes.size());
-          data_.append(bytes.substr(i, end - i));
-          last_was_cr_ = bytes[end - 1] == '\r';
-          i = end - 1;
-        } else if (c == kIac) {
-          state_ = State::Iac;
-        } else {
-          // Outside binary mode a CR travels as CR NUL; the NUL is not data.
-          if (!(c == 0 && last_was_cr_ && !client_binary_)) data_ += ch;
-          last_was_cr_ = (c == '\r');
-        }
-        break;
-      case State::Iac:
-        if (c == kIac) {
-          data_ += ch;
-          last_was_cr_ = false;
-          state_ = State::Data;
-        } else if (c == kSb) {
-          sb_.clear();
-          sb_overflow_ = false;
-          state_ = State::Sb;
-        } else if (c == kWill || c == kWont || c == kDo || c == kDont) {
-          verb_ = c;
-          state_ = State::Verb;
-        } else {
-          state_ = State::Data;  // NOP, AYT, BREAK and the like: nothing to do
-        }
-        break;
-      case State::Verb:
-        Negotiate(verb_, c);
-        state_ = State::Data;
-        break;
-      case State::Sb:
-        if (c == kIac) {
-          state_ = State::SbIac;
-        } else if (sb_.size() < kMaxSubnegotiation) {
-          sb_ += ch;
-        } else {
-          sb_overflow_ = true;
-        }
-        break;
-      case State::SbIac:
-        if (c == kIac) {
-          if (sb_.size() < kMaxSubnegotiation) sb_ += ch;
-          state_ = State::Sb;
-        } else if (c == kSe) {
-          if (sb_overflow_)
-            device_.Note("dropped an overlong subnegotiation");
-          else
-            Subnegotiation(sb_);
-          state_ = State::Data;
-        } else {
-          // IAC followed by anything but SE or IAC inside a subnegotiation: the client broke
-          // it off; take the byte as a command.
-          device_.Note("subnegotiation broken off");
-          state_ = State::Iac;
-          --i;
-        }
-        break;
-    }
+  plain_.clear();
+  for (char ch : data) {
+    if (!(ch == '\0' && last_was_cr_)) plain_ += ch;
+    last_was_cr_ = ch == '\r';
   }
-  if (!data_.empty()) device_.DataFromClient(data_);
+  if (!plain_.empty()) device_.DataFromClient(plain_);
 }
 
 void TelnetComPortServer::SendData(std::string_view bytes) { AppendEscaped(out_, bytes); }

@@ -38,7 +38,7 @@ class ComPortDevice {
 // engine. Receive() takes what arrived from the socket, hands data and port requests to the
 // device and queues the answers; SendData() and NotifyModemState() queue bytes for the
 // client; TakeOutput() gives what is to be written to the socket.
-class TelnetComPortServer {
+class TelnetComPortServer : private telnet::Decoder::Receiver {
  public:
   explicit TelnetComPortServer(ComPortDevice& device) : device_(device) {}
 
@@ -65,20 +65,21 @@ class TelnetComPortServer {
   bool never_notify = false;
 
  private:
-  void Negotiate(unsigned char verb, unsigned char option);
-  void Subnegotiation(std::string_view sb);
+  // What the decoder found, in order: data reaches the device before a command after it acts.
+  void Data(std::string_view bytes) override;
+  void Negotiation(unsigned char verb, unsigned char option) override;
+  void Subnegotiation(std::string_view sb) override;
+  void Dropped(std::string_view) override {
+    device_.Note("dropped a subnegotiation too long or broken by a stray IAC");
+  }
   void SendCommand(unsigned char verb, unsigned char option);
   void SendSub(unsigned char command, std::string_view value);
   void Agreed();
 
-  enum class State { Data, Iac, Verb, Sb, SbIac };
   ComPortDevice& device_;
-  State state_ = State::Data;
-  unsigned char verb_ = 0;
-  std::string sb_;
-  bool sb_overflow_ = false;
+  telnet::Decoder decoder_;
   std::string out_;
-  std::string data_;  // data of one Receive() call, handed over in one piece
+  std::string plain_;  // data with the NULs of CR NUL taken out
   bool last_was_cr_ = false;
   bool client_binary_ = false;
   bool sent_do_com_ = false, sent_do_binary_ = false, sent_will_binary_ = false,
