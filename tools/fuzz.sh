@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer programs with clang (in build-fuzz/) and runs every fuzz target for
+# SECONDS (default 60) one after another, each from its seed corpus in fuzz/corpus/ plus what
+# earlier runs found (kept in build-fuzz/corpus/). An input that crashes a target is kept in
+# fuzz/crashes/TARGET/, where the replay tests of every build run it from then on.
+# Usage: tools/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(cs_cfg drop_file exit_info users_bbs phonenum_ctl csphone_ctl telnet ansi_terminal)
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCS_FUZZ=ON \
+  -DCS_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+status=0
+summary=()
+for t in "${targets[@]}"; do
+  work="build-fuzz/corpus/$t"
+  crashes="fuzz/crashes/$t"
+  mkdir -p "$work" "$crashes"
+  log="build-fuzz/fuzz_$t.log"
+  echo "== $t: $seconds s"
+  if ! "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$crashes/" -max_len=4096 "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
+    status=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  summary+=("$(printf '%-14s %12s runs  %s' "$t" "${runs:-?}" "$(grep -c '^==.*ERROR\|check failed' "$log" || true) findings")")
+done
+echo
+printf '%s\n' "${summary[@]}"
+ls fuzz/crashes/*/ 2>/dev/null | grep -v '^$' || true
+exit $status
