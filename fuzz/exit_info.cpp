@@ -1,12 +1,11 @@
 // EXITINFO.BBS: a record of any content and length (the door reads at least the 476 bytes it
 // interprets) comes back byte for byte, and after the door's changes every byte it does not
 // own is as it was.
-#include "door/bbsfiles/exit_info.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "door/base/exit_info_record.h"
 #include "fuzz/check.h"
 
 namespace {

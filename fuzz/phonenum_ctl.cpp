@@ -1,11 +1,12 @@
 // PHONENUM.CTL: the file read piece by piece from disk gives the same pieces as the bytes taken
 // apart in memory, and every piece is tested against the caller's numbers.
+#include "door/bbsfiles/phonenum_ctl.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "door/bbsfiles/line_reader.h"
-#include "door/bbsfiles/phone_screening.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 
