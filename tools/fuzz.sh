@@ -24,13 +24,19 @@ for t in "${targets[@]}"; do
   crashes="fuzz/crashes/$t"
   mkdir -p "$work" "$crashes"
   log="build-fuzz/fuzz_$t.log"
+  # Long inputs only slow down the targets that take them apart byte by byte.
+  case "$t" in
+    ansi_terminal | telnet) max_len=1024 ;;
+    *) max_len=4096 ;;
+  esac
   echo "== $t: $seconds s"
   if ! "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$crashes/" -max_len=4096 "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
+      -artifact_prefix="$crashes/" -max_len="$max_len" "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
     status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  summary+=("$(printf '%-14s %12s runs  %s' "$t" "${runs:-?}" "$(grep -c '^==.*ERROR\|check failed' "$log" || true) findings")")
+  findings=$(grep -c -e '^==.*ERROR' -e 'check failed' -e 'runtime error' "$log" || true)
+  summary+=("$(printf '%-14s %12s runs  %s findings' "$t" "${runs:-?}" "$findings")")
 done
 echo
 printf '%s\n' "${summary[@]}"

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 double Now();
 
+// The lines of a cs.log (each ended by CR LF).
+std::vector<std::string> LogLines(const std::string& log);
+
 // The sysop's terminal: a UTF-8 terminal emulator of the given size.
 class VtScreen {
  public:

@@ -39,14 +39,6 @@ class HostilePeers : public ::testing::TestWithParam<HostilePeer> {
   TempFolder work;
 };
 
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(log.substr(start, end - start));
-  return lines;
-}
-
 TEST_P(HostilePeers, EndTheSessionInOrderWithinSecondsInBoundedMemory) {
   const HostilePeer& c = GetParam();
   Settings s = Settings::Defaults();
