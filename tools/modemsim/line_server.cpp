@@ -327,6 +327,15 @@ void LineServer::Step(double seconds) {
       malformed_sent_ = true;
       telnet_->NotifyModemState(lines);
       telnet_->SendRaw(BrokenSubnegotiation());
+      // What it swallows is the answer to the modem-state mask, which the client does not wait
+      // for; when that answer went out already (the request came with the agreement), a copy
+      // follows to be swallowed, so that no answer the client waits for is lost.
+      if (telnet_->ModemStateMask() != 0xFF) {
+        std::string again;
+        AppendComPortRequest(again, kSetModemStateMask + kServerOffset,
+                             std::string(1, static_cast<char>(telnet_->ModemStateMask())));
+        telnet_->SendRaw(again);
+      }
       log_.Line("sent a subnegotiation that never ends");
     }
     Misbehave();
