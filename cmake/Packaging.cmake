@@ -68,7 +68,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(cs_package_docs ALL DEPENDS ${CS_DOC_BUILD}/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CS_DOC_BUILD}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/call-sentinel)
 
 # --- the Debian package ---
 set(CPACK_PACKAGE_NAME call-sentinel)
@@ -76,9 +76,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Call-Sentinel developers")
 set(CPACK_PACKAGE_CONTACT "Call-Sentinel developers <call-sentinel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "call-back verification door for Remote Access BBSes")
+# The summary above is the synopsis line; this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "call-back verification door for Remote Access BBSes\n\
-Call-Sentinel verifies the phone numbers of callers to a Remote Access\n\
+    "Call-Sentinel verifies the phone numbers of callers to a Remote Access\n\
 bulletin board: the BBS starts the door cs for a caller, who is briefed,\n\
 hung up on and called back through a Hayes modem; after two passwords the\n\
 caller's security level is raised in EXITINFO.BBS. The modem line is a\n\

@@ -63,6 +63,13 @@ int main(int argc, char** argv) {
     std::printf("cs_modemsim serving %s (linked as %s)\n", pty.Device().c_str(),
                 sc.pty_link.c_str());
     std::fflush(stdout);
+    // The port file tells a waiting script that the line is served; there is no TCP port.
+    if (!sc.port_file.empty()) {
+      if (std::FILE* f = std::fopen(sc.port_file.c_str(), "w")) {
+        std::fputs("0\n", f);
+        std::fclose(f);
+      }
+    }
     pty.Run([&] { return g_stop != 0; });
     log.Line("server stops");
     return 0;

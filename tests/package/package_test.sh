@@ -47,7 +47,7 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = call-sentinel ] || problem "the package is not named call-sentinel"
 
 # lintian: no errors (warnings are shown).
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
   problem "lintian reports errors"
 cat "$work/lintian.log"
 

@@ -8,4 +8,4 @@ if [ -n "$out" ]; then
   exit 1
 fi
 # Rendered text must have the page's name section.
-zcat -f "$page" | groff -man -Tutf8 -P-c 2>/dev/null | grep -q "^NAME" || { echo "no NAME"; exit 1; }
+zcat -f "$page" | groff -man -Tutf8 -P-cbou 2>/dev/null | grep -q "^NAME" || { echo "no NAME"; exit 1; }

@@ -11,7 +11,7 @@ const char* const kUsage =
     "127.0.0.1; the door reaches it with CS_COM1=rfc2217://127.0.0.1:PORT. The devices run on\n"
     "real time. Texts may hold \\r, \\n, \\e, \\t, \\\\ and \\xHH.\n"
     "  --port N             TCP port (default 2217; 0 picks a free one)\n"
-    "  --port-file FILE     write the port number there once listening\n"
+    "  --port-file FILE     write the port number there once listening (0 with --pty)\n"
     "  --pty LINK           serve a pseudo-terminal instead of a socket; LINK becomes a\n"
     "                       symbolic link to its device (no modem lines pass through it)\n"
     "  --log FILE           write the event log there (default: standard error)\n"
