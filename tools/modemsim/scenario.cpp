@@ -32,7 +32,7 @@ const char* const kUsage =
     "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
 
     "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     "
-    "stall-after=S | close-after=S\n"
+    "dtr-unanswered | stall-after=S | close-after=S\n"
     "  --once             stop when the first connection ends\n"
     "  --help             show this text\n"
     "  --version          show the version\n";
@@ -210,6 +210,8 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         sc->faults.refuse = true;
       } else if (v == "silent") {
         sc->faults.silent = true;
+      } else if (v == "dtr-unanswered") {
+        sc->faults.dtr_unanswered = true;
       } else if (v == "malformed") {
         sc->faults.malformed = true;
       } else if (v == "broken") {
