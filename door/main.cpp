@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "door/base/door.h"
+#include "door/base/end_session.h"
 #include "door/check/set_up_check.h"
-#include "door/door.h"
-#include "door/session/end_session.h"
 #include "door/session/session.h"
 #include "platform/command_line.h"
 #include "platform/posix/posix_clock.h"

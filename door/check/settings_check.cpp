@@ -5,7 +5,7 @@
 
 #include "config/settings_file.h"
 #include "door/check/set_up_check.h"
-#include "door/session/working_settings.h"
+#include "door/base/working_settings.h"
 
 namespace cs::check {
 
