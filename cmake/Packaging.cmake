@@ -4,18 +4,13 @@
 include(GNUInstallDirs)
 
 # Every program answers --version with the package's version.
-foreach(program cs cscfg cs_modemsim cs_show_record cs_make_sample)
-  if(TARGET ${program})
-    target_compile_definitions(${program} PRIVATE CS_VERSION="${PROJECT_VERSION}")
-  endif()
+foreach(program cs cs_modemsim cs_show_record cs_make_sample)
+  target_compile_definitions(${program} PRIVATE CS_VERSION="${PROJECT_VERSION}")
 endforeach()
 
 # --- programs: the door and the editor under their own names, the tools under names that
 # cannot clash in a shared bin folder ---
 install(TARGETS cs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET cscfg)
-  install(TARGETS cscfg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 foreach(pair "cs_modemsim:cs-modemsim" "cs_show_record:cs-show-record")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 target)
@@ -32,27 +27,43 @@ endforeach()
 # --- manual pages: scdoc sources in man/, turned into roff and compressed as Debian does ---
 find_program(SCDOC_PROGRAM scdoc REQUIRED)
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(CS_MAN_PAGES cs.1 cs-modemsim.1 cs-show-record.1 cs.cfg.5 cs-files.5)
-if(TARGET cscfg)
-  list(APPEND CS_MAN_PAGES cscfg.1)
-endif()
-set(CS_MAN_OUTPUTS)
-foreach(page ${CS_MAN_PAGES})
-  set(source ${CMAKE_SOURCE_DIR}/man/${page}.scd)
-  set(roff ${CMAKE_BINARY_DIR}/man/${page})
-  add_custom_command(
-    OUTPUT ${roff} ${roff}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${SCDOC_PROGRAM} < ${source} > ${roff}
-    COMMAND ${GZIP_PROGRAM} -9nc ${roff} > ${roff}.gz
-    DEPENDS ${source}
-    COMMENT "Manual page ${page}"
-    VERBATIM)
-  list(APPEND CS_MAN_OUTPUTS ${roff}.gz)
-  string(REGEX MATCH "[0-9]$" section ${page})
-  install(FILES ${roff}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
-endforeach()
-add_custom_target(cs_man_pages ALL DEPENDS ${CS_MAN_OUTPUTS})
+# Builds and installs the pages; each renders without warnings in the tests.
+function(cs_man_pages target)
+  set(outputs)
+  foreach(page ${ARGN})
+    set(source ${CMAKE_SOURCE_DIR}/man/${page}.scd)
+    set(roff ${CMAKE_BINARY_DIR}/man/${page})
+    add_custom_command(
+      OUTPUT ${roff} ${roff}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${SCDOC_PROGRAM} < ${source} > ${roff}
+      COMMAND ${GZIP_PROGRAM} -9nc ${roff} > ${roff}.gz
+      DEPENDS ${source}
+      COMMENT "Manual page ${page}"
+      VERBATIM)
+    list(APPEND outputs ${roff}.gz)
+    string(REGEX MATCH "[0-9]$" section ${page})
+    install(FILES ${roff}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    if(CS_BUILD_TESTS)
+      add_test(NAME man_page_${page}
+               COMMAND ${CMAKE_SOURCE_DIR}/tests/package/render_man.sh ${roff}.gz)
+    endif()
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+cs_man_pages(cs_man_pages cs.1 cs-modemsim.1 cs-show-record.1 cs.cfg.5 cs-files.5)
+
+# The editor: whether its target exists is known only once every folder is read, wherever the
+# root adds it, so its rules are made at the end of the root folder.
+function(cs_package_editor)
+  if(NOT TARGET cscfg)
+    return()
+  endif()
+  target_compile_definitions(cscfg PRIVATE CS_VERSION="${PROJECT_VERSION}")
+  install(TARGETS cscfg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  cs_man_pages(cs_man_page_cscfg cscfg.1)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL cs_package_editor)
 
 # --- a sample folder to copy from: CS.CFG with the defaults, CSPHONE.CTL, a welcome file ---
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/sample/

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "config/settings_file.h"
+#include "door/base/working_settings.h"
 #include "door/bbsfiles/drop_file.h"
 #include "door/bbsfiles/exit_info.h"
 #include "door/bbsfiles/user_base.h"
 #include "door/modem/modem.h"
-#include "door/base/working_settings.h"
 #include "platform/files.h"
 
 namespace cs::check {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "config/settings_file.h"
-#include "door/check/set_up_check.h"
 #include "door/base/working_settings.h"
+#include "door/check/set_up_check.h"
 
 namespace cs::check {
 

@@ -164,7 +164,7 @@ TEST_F(PortTest, DtrFollowsTheDoorAndCloseLeavesItUp) {
 // for an answer that will not come.
 TEST_F(PortTest, DtrLeftUnansweredIsToldAndTheLineStillCarriesData) {
   Faults f;
-  f.dtr_unanswered = true;
+  f.mute_dtr = true;
   ServerThread server(-1, f);
   auto port = MakePort(Url(server.Port()));
   ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();

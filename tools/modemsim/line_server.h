@@ -14,14 +14,14 @@ namespace cs::modemsim {
 
 // Ways a server can misbehave, for the tests of the door against bad network ports.
 struct Faults {
-  bool refuse = false;          // refuse the Com Port option
-  bool silent = false;          // agree to it but never report the modem state
-  bool dtr_unanswered = false;  // take every setting but never answer a DTR request
-  bool malformed = false;       // send malformed subnegotiations once the option is agreed
-  bool broken = false;          // answers that break the client's bookkeeping (a bad speed
-                                // answer, a subnegotiation never closed)
-  double stall_after = -1;      // stop reading and answering this long after a connection opens
-  double close_after = -1;      // close the connection this long after it opens
+  bool refuse = false;      // refuse the Com Port option
+  bool silent = false;      // agree to it but never report the modem state
+  bool mute_dtr = false;    // take every setting but never answer a DTR request
+  bool malformed = false;   // send malformed subnegotiations once the option is agreed
+  bool broken = false;      // answers that break the client's bookkeeping (a bad speed
+                            // answer, a subnegotiation never closed)
+  double stall_after = -1;  // stop reading and answering this long after a connection opens
+  double close_after = -1;  // close the connection this long after it opens
 };
 
 // One line per event ("baud 2400", "dtr off", "carrier off", ...), written and flushed at

@@ -211,7 +211,7 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       } else if (v == "silent") {
         sc->faults.silent = true;
       } else if (v == "dtr-unanswered") {
-        sc->faults.dtr_unanswered = true;
+        sc->faults.mute_dtr = true;
       } else if (v == "malformed") {
         sc->faults.malformed = true;
       } else if (v == "broken") {
