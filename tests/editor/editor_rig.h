@@ -17,6 +17,7 @@
 
 namespace cs::editor::testing {
 
+using cs::testing::CfgBytes;
 using cs::testing::TempFolder;
 
 inline constexpr Key kEnterKey{kEnter, 28};
@@ -50,10 +51,7 @@ class ScriptKeyboard : public Keyboard {
   // Runs when the editor next asks for a key, before that key is given.
   void Then(std::function<void()> check) { steps_.emplace_back(std::move(check)); }
   // The keys of the script run out: the terminal has hung up.
-  bool Gone() override {
-    RunChecks();
-    return steps_.empty();
-  }
+  bool Gone() override { return steps_.empty(); }
   std::optional<Key> ReadKey() override {
     RunChecks();
     if (steps_.empty()) {
@@ -99,7 +97,8 @@ class ScriptShell : public Shell {
 
 struct EditorRig {
   explicit EditorRig(const std::filesystem::path& folder)
-      : keyboard(sim.clock), machine{sim.clock, keyboard, sim.screen, sim.serial, &shell},
+      : keyboard(sim.clock),
+        machine{sim.clock, keyboard, sim.screen, sim.serial, &shell},
         editor(machine, folder) {
     sim.clock.SetRunawayLimit(6 * 3600.0);
   }
@@ -129,8 +128,9 @@ inline int ColumnOf(const TextScreen& s, int row, std::string_view text) {
 inline void FillPattern(TextScreen& s) {
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenCols; ++c)
-      s.Put(r, c, Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
-                       static_cast<std::uint8_t>((r + c) % 128)});
+      s.Put(r, c,
+            Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
+                 static_cast<std::uint8_t>((r + c) % 128)});
 }
 
 }  // namespace cs::editor::testing

@@ -72,7 +72,8 @@ TEST(MenuPage, GeometryTitleLabelsHighlightAndHelpOfTheFourPages) {
       for (int i = 0; i < static_cast<int>(c.items.size()); ++i) {
         const std::string label(c.items[static_cast<std::size_t>(i)].label);
         const std::string row = Chars(s, c.top + i, c.left, c.right);
-        EXPECT_EQ(row.find(label), static_cast<std::size_t>((width + 2 - static_cast<int>(label.size())) / 2 - 1))
+        EXPECT_EQ(row.find(label),
+                  static_cast<std::size_t>((width + 2 - static_cast<int>(label.size())) / 2 - 1))
             << label;
         EXPECT_EQ(s.At(c.top + i, c.right).attr, i == 0 ? 0x74 : 0x4F) << label;
       }
@@ -99,8 +100,7 @@ TEST(MenuPage, HighlightWrapsBothWaysAndTheHelpBoxFollows) {
     return [&s, item] {
       for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(s.At(6 + i, 30).attr, i == item ? 0x74 : 0x4F) << "item " << i;
-      EXPECT_NE(s.RowText(22).find(std::string(MainMenuItems()[item - 1].help)),
-                std::string::npos);
+      EXPECT_NE(s.RowText(22).find(std::string(MainMenuItems()[item - 1].help)), std::string::npos);
     };
   };
   rig.keyboard.Then(highlighted(1));
@@ -137,15 +137,16 @@ TEST(ShowHelpLine, TitleShowsFromTwentyThreeCharacters) {
     std::string text;
     bool titled;
   };
-  for (const HelpCase& c : {HelpCase{"Drop to DOS and return", false},
-                            HelpCase{"Drop to DOS and return.", true}}) {
+  for (const HelpCase& c :
+       {HelpCase{"Drop to DOS and return", false}, HelpCase{"Drop to DOS and return.", true}}) {
     SCOPED_TRACE(c.text);
     TempFolder folder;
     EditorRig rig(folder.path());
     ShowHelpLine(rig.editor, c.text);
     const int l = static_cast<int>(c.text.size());
     const int left = (82 - l) / 2 - 1;
-    EXPECT_EQ(Chars(rig.screen(), 22, left - 1, left + l + 2), Ch(179) + " " + c.text + " " + Ch(179));
+    EXPECT_EQ(Chars(rig.screen(), 22, left - 1, left + l + 2),
+              Ch(179) + " " + c.text + " " + Ch(179));
     EXPECT_EQ(rig.screen().At(22, left + 1).attr, 0x5F);
     EXPECT_EQ(rig.screen().At(21, left).attr, 0x5E);
     EXPECT_EQ(rig.screen().RowText(21).find("[ Extended Information ]") != std::string::npos,
@@ -227,9 +228,9 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
     std::vector<Key> keys;
     int result;
   };
-  for (const Road& r : {Road{2, {kEnterKey}, 2}, Road{2, {kRight, kEnterKey}, 0},
-                        Road{2, {kLeft, kEnterKey}, 1}, Road{-1, {kLeft, kEnterKey}, 1},
-                        Road{0, {kLeft, kLeft, kEnterKey}, 0}}) {
+  for (const Road& r :
+       {Road{2, {kEnterKey}, 2}, Road{2, {kRight, kEnterKey}, 0}, Road{2, {kLeft, kEnterKey}, 1},
+        Road{-1, {kLeft, kEnterKey}, 1}, Road{0, {kLeft, kLeft, kEnterKey}, 0}}) {
     choice = r.given;
     rig.keyboard.Add(std::initializer_list<Key>{});
     for (Key k : r.keys) rig.keyboard.Add(k);
