@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   clock.idle = [&console] { console.Service(); };
   NoSerialPort serial;
   cs::posix::PosixShell shell;
-  shell.leave_screen = [&console] { console.Suspend(); };
+  shell.leave_screen = [&console] { console.Suspend(/*leave_text=*/true); };
   shell.back_to_screen = [&console] { console.Resume(); };
   cs::Machine machine{clock, console, screen, serial, &shell};
   if (console.Headless()) {

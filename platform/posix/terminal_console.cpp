@@ -33,22 +33,37 @@ constexpr int kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50
 
 // Sequences that terminals send for keys their terminfo entry often leaves unnamed, with the PC
 // key each stands for: xterm's modified cursor keys, and the Home/End forms of the Linux
-// console, screen/tmux and rxvt.
+// console, screen/tmux and rxvt, and cursor keys sent outside the keypad mode.
 struct ExtraKey {
   const char* sequence;
   Key key;
 };
 const ExtraKey kExtraKeys[] = {
-    {"\033[1;5D", Key{0, kScanCtrlLeft}}, {"\033[1;5C", Key{0, kScanCtrlRight}},
-    {"\033[1;5F", Key{0, kScanCtrlEnd}},  {"\033[1;5H", Key{0, kScanCtrlHome}},
-    {"\033[5D", Key{0, kScanCtrlLeft}},   {"\033[5C", Key{0, kScanCtrlRight}},
-    {"\033Od", Key{0, kScanCtrlLeft}},    {"\033Oc", Key{0, kScanCtrlRight}},
-    {"\033[8^", Key{0, kScanCtrlEnd}},    {"\033[7^", Key{0, kScanCtrlHome}},
-    {"\033[H", Key{0, kScanHome}},        {"\033[F", Key{0, kScanEnd}},
-    {"\033OH", Key{0, kScanHome}},        {"\033OF", Key{0, kScanEnd}},
-    {"\033[1~", Key{0, kScanHome}},       {"\033[4~", Key{0, kScanEnd}},
-    {"\033[7~", Key{0, kScanHome}},       {"\033[8~", Key{0, kScanEnd}},
-    {"\033[2~", Key{0, kScanInsert}},     {"\033[3~", Key{0, kScanDelete}},
+    {"\033[1;5D", Key{0, kScanCtrlLeft}},
+    {"\033[1;5C", Key{0, kScanCtrlRight}},
+    {"\033[1;5F", Key{0, kScanCtrlEnd}},
+    {"\033[1;5H", Key{0, kScanCtrlHome}},
+    {"\033[5D", Key{0, kScanCtrlLeft}},
+    {"\033[5C", Key{0, kScanCtrlRight}},
+    {"\033Od", Key{0, kScanCtrlLeft}},
+    {"\033Oc", Key{0, kScanCtrlRight}},
+    {"\033[8^", Key{0, kScanCtrlEnd}},
+    {"\033[7^", Key{0, kScanCtrlHome}},
+    {"\033[H", Key{0, kScanHome}},
+    {"\033[F", Key{0, kScanEnd}},
+    {"\033OH", Key{0, kScanHome}},
+    {"\033OF", Key{0, kScanEnd}},
+    {"\033[1~", Key{0, kScanHome}},
+    {"\033[4~", Key{0, kScanEnd}},
+    {"\033[7~", Key{0, kScanHome}},
+    {"\033[8~", Key{0, kScanEnd}},
+    {"\033[2~", Key{0, kScanInsert}},
+    {"\033[3~", Key{0, kScanDelete}},
+    // Cursor keys in their normal-mode form, from terminals that ignore the keypad mode.
+    {"\033[A", Key{0, kScanUp}},
+    {"\033[B", Key{0, kScanDown}},
+    {"\033[C", Key{0, kScanRight}},
+    {"\033[D", Key{0, kScanLeft}},
 };
 // Codes handed to curses for sequences it does not know yet, clear of its own.
 constexpr int kFirstExtraCode = KEY_MAX + 0x400;
@@ -175,24 +190,21 @@ void TerminalConsole::Shutdown() {
   endwin();
 }
 
-void TerminalConsole::ShutdownLeavingText() {
-  if (!active_) return;
-  Present();
-  // Curses switches back to the terminal's own screen on the way out when the terminal has a
-  // separate one for full-screen programs; the text would vanish with it.
+bool TerminalConsole::SeparateScreen() const {
   const char* leave = tigetstr("rmcup");
-  const bool separate_screen = leave != nullptr && leave != reinterpret_cast<char*>(-1) && *leave;
+  return leave != nullptr && leave != reinterpret_cast<char*>(-1) && *leave;
+}
+
+int TerminalConsole::LastTextRow() const {
   int last = 0;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    std::string row = screen_.RowText(r);
-    if (row.find_last_not_of(' ') != std::string::npos) last = r;
-  }
-  if (!separate_screen) move(std::min(last, kScreenRows - 1), 0);
-  refresh();
-  Shutdown();
-  if (!separate_screen) return;
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (screen_.RowText(r).find_last_not_of(' ') != std::string::npos) last = r;
+  return last;
+}
+
+void TerminalConsole::PrintScreenText(int last_row) {
   std::string out;
-  for (int r = 1; r <= last; ++r) {
+  for (int r = 1; r <= last_row; ++r) {
     std::string row = screen_.RowText(r);
     row.erase(row.find_last_not_of(' ') + 1);
     for (unsigned char ch : row) {
@@ -208,16 +220,44 @@ void TerminalConsole::ShutdownLeavingText() {
         out += static_cast<char>(0x80 | (u & 0x3F));
       }
     }
-    out += '\n';
+    out += "\r\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
 
-void TerminalConsole::Suspend() {
+void TerminalConsole::ShutdownLeavingText() {
   if (!active_) return;
+  Present();
+  // Curses switches back to the terminal's own screen on the way out when the terminal has a
+  // separate one for full-screen programs; the text would vanish with it.
+  const bool separate = SeparateScreen();
+  const int last = LastTextRow();
+  if (!separate) {
+    move(std::min(last, kScreenRows - 1), 0);
+    refresh();
+  }
+  Shutdown();
+  if (separate) PrintScreenText(last);
+}
+
+void TerminalConsole::Suspend(bool leave_text) {
+  if (!active_) return;
+  Present();
+  const bool separate = SeparateScreen();
+  const int last = LastTextRow();
   def_prog_mode();
+  if (leave_text && !separate) {
+    move(std::min(last, kScreenRows - 1), 0);
+    refresh();
+  }
   endwin();
+  if (leave_text && separate) {
+    if (const char* clear = tigetstr("clear"); clear && clear != reinterpret_cast<char*>(-1))
+      putp(clear);
+    std::fflush(stdout);
+    PrintScreenText(last);
+  }
 }
 
 void TerminalConsole::Resume() {

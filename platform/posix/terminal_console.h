@@ -43,7 +43,9 @@ class TerminalConsole : public Keyboard {
   void ShutdownLeavingText();
   // Hands the terminal to another program (the sysop's shell) and takes it back, redrawing
   // the whole screen.
-  void Suspend();
+  // With `leave_text` the screen's text rows stay readable on the terminal meanwhile (the
+  // editor's line that tells the sysop how to come back).
+  void Suspend(bool leave_text = false);
   void Resume();
   // The terminal is smaller than the 80 x 25 screen (the sysop is told on the terminal).
   bool TooSmall() const { return too_small_; }
@@ -63,6 +65,13 @@ class TerminalConsole : public Keyboard {
   void CheckSize();
   void ShowTooSmall();
   void TerminalGone();
+  // Prints the screen's rows down to the last one that holds text, as UTF-8, on the terminal
+  // (curses is not running then).
+  void PrintScreenText(int last_row);
+  int LastTextRow() const;
+  // The terminal keeps a separate screen for full-screen programs and returns to its own one
+  // when curses ends.
+  bool SeparateScreen() const;
 
   TextScreen& screen_;
   std::unique_ptr<FdPoller> own_poller_;
