@@ -2,8 +2,8 @@
 // holds CS.CFG; it takes no arguments and always exits with status 0.
 #include <filesystem>
 
-#include "door/door.h"
-#include "door/session/end_session.h"
+#include "door/base/door.h"
+#include "door/base/end_session.h"
 #include "door/session/session.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_shell.h"

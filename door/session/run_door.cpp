@@ -1,7 +1,8 @@
+#include "door/base/end_session.h"
 #include "door/dialing/briefing.h"
+#include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
 #include "door/session/driver.h"
-#include "door/session/end_session.h"
 #include "door/session/session.h"
 #include "door/session/start_up.h"
 #include "door/session/verification.h"
@@ -16,7 +17,8 @@ void RunDoor(Door& door) {
   ShowWelcomeFile(door);
 
   SessionState& s = door.session;
-  BriefingIntroduction(door, s.DataNumber, s.VoiceNumber, door.cfg.DupeHandling, s.LockOut);
+  ReportUserBaseFailure(door, BriefingIntroduction(door, s.DataNumber, s.VoiceNumber,
+                                                   door.cfg.DupeHandling, s.LockOut));
   if (s.LockOut) LockOutCaller(door);
   BriefingInstructions(door);
   BriefingQuestionnaire(door, s.DataNumber, s.VoiceNumber, s.DialNumber, s.SessionPassword,

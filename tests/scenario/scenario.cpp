@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "door/base/end_session.h"
 #include "door/bbsfiles/exit_info.h"
-#include "door/session/end_session.h"
 #include "door/session/session.h"
 
 namespace cs::testing {
@@ -217,9 +217,7 @@ std::vector<std::string> RoadRig::Events() const {
   return out;
 }
 
-std::string RoadRig::Seen() const {
-  return world_ ? world_->caller.ReceivedText() : std::string();
-}
+std::string RoadRig::Seen() const { return world_ ? world_->caller.ReceivedText() : std::string(); }
 
 int RoadRig::TimesSeen(const std::string& text) const {
   const std::string seen = Seen();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "door/bbsfiles/exit_info.h"
-#include "door/session/working_settings.h"
+#include "door/base/exit_info_record.h"
+#include "door/base/working_settings.h"
 #include "platform/ansi_terminal.h"
 #include "platform/machine.h"
 
@@ -52,11 +52,11 @@ struct CurrentColour {
 
 // The status band's memory between refreshes, and the time-limit marks.
 struct StatusState {
-  std::string text;            // the status text last built
+  std::string text;                // the status text last built
   std::int32_t last_rebuild = -1;  // whole seconds
-  int scroll = 0;              // 1-based; 0 is before the first character
-  std::string band;            // the 80 characters last built
-  std::int32_t now = 0;        // time of day at the latest refresh
+  int scroll = 0;                  // 1-based; 0 is before the first character
+  std::string band;                // the 80 characters last built
+  std::int32_t now = 0;            // time of day at the latest refresh
   bool expiry_handled = false;
   bool warning_shown = false;
   bool hot_keys_registered = false;
