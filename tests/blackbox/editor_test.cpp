@@ -147,6 +147,28 @@ TEST(EditorBlackBox, ShellRoundTripComesBackToTheSameScreen) {
   EXPECT_EQ(editor.WaitExit(20), 0);
 }
 
+TEST(EditorBlackBox, ATerminalThatShrinksInADialogIsToldAndKeysWaitForItToGrow) {
+  TempFolder bbs;
+  bbs.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {});
+  Step(editor, "", "Easy Configuration for CALL-SENTINEL");
+  Step(editor, " ", " MAIN MENU ");
+  Step(editor, "\r", " SYSTEM MENU ");
+  Step(editor, "\r", "Enter Your Name:");
+  editor.Resize(20, 60);
+  Step(editor, "", "This screen needs 80 x 25.");
+  editor.Type("xyz");                           // typed blind: dropped
+  editor.WaitUntil([] { return false; }, 0.5);  // the editor reads them meanwhile
+  editor.Resize(25, 80);
+  Step(editor, "", "Your Name__");
+  EXPECT_FALSE(editor.Screen().Shows("xyz"));
+  Step(editor, "\r", "Your noble name, Oh Sysop.");
+  BackToMainMenu(editor);
+  Step(editor, Times(kDown, 4) + "\r", "CS.CFG has been updated.");
+  EXPECT_EQ(editor.WaitExit(20), 0);
+  EXPECT_EQ(bbs.Read("CS.CFG"), CfgBytes(Settings::Defaults()));
+}
+
 TEST(EditorBlackBox, SaveIntoAFolderItMayNotWriteSaysWhyAndLosesNothing) {
   TempFolder bbs;
   const std::string original = CfgBytes(Settings::Defaults());
