@@ -59,6 +59,7 @@ TEST(EditorBlackBox, OneSettingOnEachPageThenTheDoorRunsWithThem) {
   s[Setting::UsersBbsPath] = "users.bbs";
   s[Setting::PhoneNumCtlPath] = "phonenum.ctl";
   s[Setting::SettlingTime] = "1";
+  s[Setting::NewUserSecurity] = "2000";  // Ctrl-End must clear it: typing over gives 5000
   bbs.Write("CS.CFG", CfgBytes(s));
   {
     DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {});
