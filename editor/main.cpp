@@ -14,6 +14,26 @@
 
 namespace {
 
+#ifdef CS_VERSION
+constexpr const char* kVersion = CS_VERSION;
+#else
+constexpr const char* kVersion = "1.0";
+#endif
+
+constexpr const char* kUsage =
+    "usage: cscfg [--help] [--version]\n"
+    "\n"
+    "The sysop's full-screen editor of CS.CFG, the settings of the cs door. Run it in the\n"
+    "folder that holds CS.CFG; with none there it starts from the defaults, and the file is\n"
+    "written by Save and Exit, which keeps the previous one as CSOLD.CFG. It needs a terminal\n"
+    "of at least 80 x 25. Any other argument is ignored.\n"
+    "\n"
+    "Environment:\n"
+    "  SHELL       the shell of \"Shell to DOS\" (else COMSPEC where it names a program of\n"
+    "              this machine, else /bin/sh)\n"
+    "\n"
+    "See cscfg(1) and cs.cfg(5).\n";
+
 // The editor has no serial line; the machine's port slot holds one that is never opened.
 class NoSerialPort : public cs::SerialPort {
  public:
@@ -34,15 +54,11 @@ class NoSerialPort : public cs::SerialPort {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts(
-          "Usage: cscfg\n"
-          "The settings editor of the Call-Sentinel door. Run it in the folder that holds\n"
-          "CS.CFG (it starts from the defaults when there is none); it needs a terminal of at\n"
-          "least 80 x 25. Save and Exit writes CS.CFG and keeps the previous file as CSOLD.CFG.");
+      std::fputs(kUsage, stdout);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("cscfg (Call-Sentinel) 1.0");
+      std::printf("cscfg %s\n", kVersion);
       return 0;
     }
   }
