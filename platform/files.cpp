@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) ==
                   std::toupper(static_cast<unsigned char>(y));
          });
@@ -139,6 +138,12 @@ bool AppendToExistingFile(const fs::path& path, std::string_view bytes) {
 bool FileExists(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
+}
+
+bool CanCreateIn(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path d = dir.empty() ? fs::path(".") : dir;
+  return fs::is_directory(d, ec) && ::access(d.c_str(), W_OK | X_OK) == 0;
 }
 
 CreateResult CreateNewFile(const fs::path& path) {

@@ -10,7 +10,8 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(cs_cfg drop_file exit_info users_bbs phonenum_ctl csphone_ctl telnet ansi_terminal)
+  targets=(cs_cfg drop_file exit_info users_bbs phonenum_ctl csphone_ctl telnet ansi_terminal
+           field_editor)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCS_FUZZ=ON \
@@ -40,5 +41,5 @@ for t in "${targets[@]}"; do
 done
 echo
 printf '%s\n' "${summary[@]}"
-ls fuzz/crashes/*/ 2>/dev/null | grep -v '^$' || true
+find fuzz/crashes -type f ! -name .gitkeep | sed 's/^/kept: /'
 exit $status
