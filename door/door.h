@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "door/bbsfiles/exit_info.h"
@@ -52,11 +54,11 @@ struct CurrentColour {
 
 // The status band's memory between refreshes, and the time-limit marks.
 struct StatusState {
-  std::string text;            // the status text last built
+  std::string text;                // the status text last built
   std::int32_t last_rebuild = -1;  // whole seconds
-  int scroll = 0;              // 1-based; 0 is before the first character
-  std::string band;            // the 80 characters last built
-  std::int32_t now = 0;        // time of day at the latest refresh
+  int scroll = 0;                  // 1-based; 0 is before the first character
+  std::string band;                // the 80 characters last built
+  std::int32_t now = 0;            // time of day at the latest refresh
   bool expiry_handled = false;
   bool warning_shown = false;
   bool hot_keys_registered = false;
@@ -94,6 +96,9 @@ struct Door {
   std::string name_version = "Call-Sentinel 1.2";
   // cs.log could be neither found nor created: lines are dropped, the session goes on.
   bool log_unavailable = false;
+  // Where the sysop's local reports are copied line by line besides the local screen (the
+  // real door, when it runs headless: standard error); empty: the screen only.
+  std::function<void(std::string_view)> report_copy;
 };
 
 }  // namespace cs

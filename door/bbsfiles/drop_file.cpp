@@ -116,6 +116,7 @@ int ReadDropFile(Door& door) {
   const auto bytes = FileExists(path) ? ReadFileStart(path, kDropFileReadLimit) : std::nullopt;
   if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !bytes) {
     ShowInvalidDropFile(door);
+    CopyReportFromScreen(door);
     door.machine.clock.WaitSeconds(3);
     return kDropFileNotFound;
   }

@@ -16,8 +16,8 @@ class ExitInfoRecord {
   static constexpr std::size_t kSize = 476;
   static constexpr std::size_t kLogonPassword = 303;  // length byte + 15
   static constexpr std::size_t kLogonPasswordWidth = 15;
-  static constexpr std::size_t kDataPhone = 319;      // length byte + 12
-  static constexpr std::size_t kVoicePhone = 332;     // length byte + 12
+  static constexpr std::size_t kDataPhone = 319;   // length byte + 12
+  static constexpr std::size_t kVoicePhone = 332;  // length byte + 12
   static constexpr std::size_t kPhoneWidth = 12;
   static constexpr std::size_t kFlags = 361;          // four flag sets
   static constexpr std::size_t kSecurityLevel = 373;  // unsigned 16-bit, little-endian
@@ -70,20 +70,27 @@ struct Door;
 // Error code of ReadExitInfo when the file is there but cannot be read.
 inline constexpr int kExitInfoAccess = 75;
 
+// The longest EXITINFO.BBS taken as a record: the known forms are a few kilobytes, so a file
+// far larger than this is damaged (or not a record at all) and is reported like a short one.
+inline constexpr std::size_t kExitInfoReadLimit = 64 * 1024;
+
 // Where EXITINFO.BBS lies: the drop file's folder (everything up to its last \, / or :), upper
 // case, with EXITINFO.BBS. For the usual DORINFOx.DEF this is the drop-file path with its last
 // 12 characters replaced; a path with no folder gives EXITINFO.BBS in the door's folder.
 std::string ExitInfoPath(std::string_view drop_file_path);
 
 // Reads EXITINFO.BBS (the whole file: the 476-byte record and whatever the BBS stored after
-// it) into door.exit_info. A missing or short file shows its report, waits 5 seconds and ends
-// the session; a file that cannot be read returns kExitInfoAccess without a report. 0 is
-// success.
+// it) into door.exit_info. A missing file, a short one or one longer than kExitInfoReadLimit
+// shows its report, waits 5 seconds and ends the session; a file that cannot be read returns
+// kExitInfoAccess without a report. 0 is success. Temporaries left beside it by an earlier
+// run that was killed while saving the record are removed first.
 int ReadExitInfo(Door& door);
 
 // Writes the record back over EXITINFO.BBS, every byte after the record included, so the file
-// keeps its length and everything the door does not change. The file is replaced whole and
-// keeps its permissions. A failure leaves the old file, is logged, and returns false.
+// keeps its length and everything the door does not change. The file is saved whole (see
+// SaveWholeFile: through a symbolic link, keeping owner, group and permissions, in place when
+// it cannot be replaced). A failure leaves the old file, is logged with its reason, and
+// returns false: the callers then tell the sysop and the caller that nothing was saved.
 bool WriteExitInfo(Door& door);
 
 }  // namespace cs

@@ -1,5 +1,4 @@
 #include "door/bbsfiles/exit_info.h"
-
 #include "door/session/end_session.h"
 #include "door/session/local_report.h"
 #include "platform/files.h"
@@ -36,6 +35,7 @@ void ShowReadError(Door& door) {
 }
 
 [[noreturn]] void EndAfterReport(Door& door) {
+  CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(5);
   door.session.LocalMode = true;
   EndSession(door);
@@ -56,9 +56,11 @@ int ReadExitInfo(Door& door) {
     ShowMissing(door);
     EndAfterReport(door);
   }
-  const auto bytes = ReadWholeFile(path);
+  RemoveStaleTemporaries(path);
+  // One byte past the limit tells a file that is too long from one that just fits.
+  const auto bytes = ReadFileStart(path, kExitInfoReadLimit + 1);
   if (!bytes) return kExitInfoAccess;
-  if (bytes->size() < ExitInfoRecord::kSize) {
+  if (bytes->size() < ExitInfoRecord::kSize || bytes->size() > kExitInfoReadLimit) {
     ShowReadError(door);
     EndAfterReport(door);
   }
@@ -67,8 +69,10 @@ int ReadExitInfo(Door& door) {
 }
 
 bool WriteExitInfo(Door& door) {
-  if (ReplaceFile(ResolvedExitInfoPath(door), door.exit_info.Bytes())) return true;
-  LogLine(door, "  Unable to write EXITINFO.BBS - the caller's record was not updated.");
+  const SaveResult saved = SaveWholeFile(ResolvedExitInfoPath(door), door.exit_info.Bytes());
+  if (saved.ok) return true;
+  LogLine(door, "  !!! Unable to write EXITINFO.BBS (" + saved.error +
+                    ") - the caller's record was not updated. !!!");
   return false;
 }
 

@@ -1,14 +1,20 @@
+#include <exception>
+#include <string>
+
 #include "door/dialing/briefing.h"
 #include "door/session/call_back.h"
 #include "door/session/driver.h"
 #include "door/session/end_session.h"
+#include "door/session/local_report.h"
 #include "door/session/session.h"
 #include "door/session/start_up.h"
 #include "door/session/verification.h"
 
 namespace cs {
 
-void RunDoor(Door& door) {
+namespace {
+
+[[noreturn]] void RunPhases(Door& door) {
   StartUp(door);
   AlreadyValidatedCheck(door);
   StartOfSession(door);
@@ -28,6 +34,28 @@ void RunDoor(Door& door) {
   CallBack(door);
   VerifyCaller(door);
   EndSession(door);
+}
+
+// A fault of the door itself (out of memory, a broken invariant) still ends the session the
+// usual way: the sysop finds it in the log and the BBS gets the caller back.
+[[noreturn]] void EndAfterInternalError(Door& door, const std::string& what) {
+  LogLine(door, "  !!! Internal error: " + what + " !!!");
+  CopyReportLine(door, "INTERNAL ERROR: " + what);
+  EndSession(door);
+}
+
+}  // namespace
+
+void RunDoor(Door& door) {
+  try {
+    RunPhases(door);
+  } catch (const SessionEnded&) {
+    throw;
+  } catch (const std::exception& e) {
+    EndAfterInternalError(door, e.what());
+  } catch (...) {
+    EndAfterInternalError(door, "unknown exception");
+  }
 }
 
 }  // namespace cs

@@ -51,6 +51,7 @@ RoadRig::World::World(Date date, double time)
     : sim(date, time), modem(sim.clock, sim.serial), caller(sim.clock) {
   // No road takes more than a few simulated hours; a loop that never ends fails instead.
   sim.clock.SetRunawayLimit(6 * 3600.0);
+  clock.line_activity = [this] { return modem.Commands().size() + modem.SentToPeer().size(); };
 }
 
 RoadRig::RoadRig() = default;
@@ -217,9 +218,7 @@ std::vector<std::string> RoadRig::Events() const {
   return out;
 }
 
-std::string RoadRig::Seen() const {
-  return world_ ? world_->caller.ReceivedText() : std::string();
-}
+std::string RoadRig::Seen() const { return world_ ? world_->caller.ReceivedText() : std::string(); }
 
 int RoadRig::TimesSeen(const std::string& text) const {
   const std::string seen = Seen();
