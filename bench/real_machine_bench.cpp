@@ -37,11 +37,11 @@
 #include <thread>
 #include <vector>
 
+#include "door/base/door.h"
+#include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/text_file.h"
-#include "door/door.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 #include "platform/posix/poller.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/terminal_console.h"
@@ -252,7 +252,8 @@ double GensioSeconds(const std::string& bytes, const std::string& stack) {
   cs::serial::GensioLoop loop;
   gensio* io = nullptr;
   const std::string stack_text = stack + "tcp,127.0.0.1," + std::to_string(reader.port);
-  if (str_to_gensio(stack_text.c_str(), loop.Os(), nullptr, nullptr, &io) != 0 || gensio_open_s(io) != 0)
+  if (str_to_gensio(stack_text.c_str(), loop.Os(), nullptr, nullptr, &io) != 0 ||
+      gensio_open_s(io) != 0)
     return 1e9;
   const double start = MonotonicSeconds();
   std::size_t sent = 0;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "door/base/door.h"
 #include "door/bbsfiles/user_base.h"
-#include "door/door.h"
 #include "platform/sim/sim_machine.h"
 
 namespace fs = std::filesystem;

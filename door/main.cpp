@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
-#include "door/session/end_session.h"
+#include "door/base/door.h"
+#include "door/base/end_session.h"
 #include "door/session/session.h"
 #include "platform/cp437.h"
 #include "platform/posix/posix_clock.h"

@@ -4,33 +4,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "door/session/local_report.h"
-#include "door/session/working_settings.h"
+#include "door/base/working_settings.h"
 #include "platform/files.h"
 
 namespace cs {
-
-namespace {
-
-// More than twelve full lines with their line ends is never needed.
-constexpr std::size_t kDropFileReadLimit = kDropFileLines * (kDropFileLineWidth + 2);
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-void ShowInvalidDropFile(Door& door) {
-  BeginFatalReport(door, true);
-  ReportText(door, 31, "INVALID DROP FILE SPECIFIED:");
-  ReportLine(door, 7, " This program supports . .  .");
-  door.machine.screen.NewLine();
-  door.machine.screen.SetCursor(door.machine.screen.CursorRow(), 10);
-  ReportLine(door, 7, "DORINFOx.DEF   from Remote Access ONLY");
-}
-
-}  // namespace
 
 std::string ReadDropFileLine(std::string_view bytes, std::size_t& pos, bool& error) {
   error = false;
@@ -110,21 +87,11 @@ DropFileInfo InterpretDropFile(const std::array<std::string, kDropFileLines>& li
   return info;
 }
 
-int ReadDropFile(Door& door) {
-  door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
-  const auto path = ResolvePath(door.cfg.DropFilePath, door.work_dir);
+std::optional<DropFileLines> ReadDropFileLines(const std::filesystem::path& path) {
+  constexpr std::size_t kDropFileReadLimit = kDropFileLines * (kDropFileLineWidth + 2);
   const auto bytes = FileExists(path) ? ReadFileStart(path, kDropFileReadLimit) : std::nullopt;
-  if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !bytes) {
-    ShowInvalidDropFile(door);
-    CopyReportFromScreen(door);
-    door.machine.clock.WaitSeconds(3);
-    return kDropFileNotFound;
-  }
-  const DropFileLines parsed = ParseDropFileLines(*bytes);
-  if (parsed.error_line != 0) return kDropFileShort;
-  door.drop = InterpretDropFile(parsed.lines, door.machine.clock.TimeOfDay());
-  if (door.drop.BbsBaud == 0) door.session.LocalMode = true;
-  return 0;
+  if (!bytes) return std::nullopt;
+  return ParseDropFileLines(*bytes);
 }
 
 }  // namespace cs

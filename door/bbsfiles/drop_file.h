@@ -3,16 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "door/base/door.h"
 
 namespace cs {
-
-// Error codes of ReadDropFile (0 is success).
-inline constexpr int kDropFileNotFound = 53;  // no DORINFO in the path, or no readable file
-inline constexpr int kDropFileShort = 62;     // one of lines 1..11 is missing
 
 inline constexpr int kDropFileLines = 12;
 // Each drop-file line is read into a buffer of this many characters.
@@ -47,9 +45,8 @@ LineSettings ParseLineSettings(std::string_view line);
 DropFileInfo InterpretDropFile(const std::array<std::string, kDropFileLines>& lines,
                                double time_of_day);
 
-// Reads the drop file named by DropFilePath (upper-cased in the working settings first) into
-// door.drop and sets LocalMode for a caller at speed 0. Returns 0 or one of the codes above;
-// only a path without DORINFO or a missing file shows a report (and waits 3 seconds).
-int ReadDropFile(Door& door);
+// The drop file at `path` read and split into its lines; nothing when there is no file or it
+// cannot be read. More than twelve full lines with their line ends is never read.
+std::optional<DropFileLines> ReadDropFileLines(const std::filesystem::path& path);
 
 }  // namespace cs

@@ -1,96 +1,43 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "door/base/exit_info_record.h"
+#include "platform/files.h"
+
 namespace cs {
-
-// The caller's record from EXITINFO.BBS. The door interprets the first 476 bytes; BBS
-// packages write longer forms of the file (1493 and 2363 bytes are common) and read them back
-// after the door, so every byte the door does not interpret, including those after the 476th,
-// is carried through untouched.
-class ExitInfoRecord {
- public:
-  static constexpr std::size_t kSize = 476;
-  static constexpr std::size_t kLogonPassword = 303;  // length byte + 15
-  static constexpr std::size_t kLogonPasswordWidth = 15;
-  static constexpr std::size_t kDataPhone = 319;   // length byte + 12
-  static constexpr std::size_t kVoicePhone = 332;  // length byte + 12
-  static constexpr std::size_t kPhoneWidth = 12;
-  static constexpr std::size_t kFlags = 361;          // four flag sets
-  static constexpr std::size_t kSecurityLevel = 373;  // unsigned 16-bit, little-endian
-  static constexpr std::size_t kScreenLength = 389;   // unsigned 16-bit, little-endian
-
-  ExitInfoRecord() { image_.fill(0); }
-
-  // The 476-byte image and the bytes that followed it in the file.
-  std::array<std::uint8_t, kSize>& Image() { return image_; }
-  const std::array<std::uint8_t, kSize>& Image() const { return image_; }
-  std::string& Tail() { return tail_; }
-  const std::string& Tail() const { return tail_; }
-  // The whole file as it is to be written back: the image, then the tail.
-  std::string Bytes() const;
-  void SetBytes(std::string_view file_bytes);  // at least kSize bytes
-
-  std::string LogonPassword() const { return ReadText(kLogonPassword, kLogonPasswordWidth); }
-  std::string DataPhone() const { return ReadText(kDataPhone, kPhoneWidth); }
-  std::string VoicePhone() const { return ReadText(kVoicePhone, kPhoneWidth); }
-  void SetDataPhone(std::string_view text) { WriteText(kDataPhone, kPhoneWidth, text); }
-  void SetVoicePhone(std::string_view text) { WriteText(kVoicePhone, kPhoneWidth, text); }
-  // Flag set 1..4.
-  std::uint8_t Flags(int set) const { return image_[kFlags + static_cast<std::size_t>(set - 1)]; }
-  void SetFlags(int set, std::uint8_t bits) {
-    image_[kFlags + static_cast<std::size_t>(set - 1)] = bits;
-  }
-  std::uint16_t SecurityLevel() const { return ReadU16(kSecurityLevel); }
-  void SetSecurityLevel(std::uint16_t level) { WriteU16(kSecurityLevel, level); }
-  std::uint16_t ScreenLength() const { return ReadU16(kScreenLength); }
-
- private:
-  std::string ReadText(std::size_t offset, std::size_t width) const;
-  void WriteText(std::size_t offset, std::size_t width, std::string_view text);
-  std::uint16_t ReadU16(std::size_t offset) const {
-    return static_cast<std::uint16_t>(image_[offset] | (image_[offset + 1] << 8));
-  }
-  void WriteU16(std::size_t offset, std::uint16_t v) {
-    image_[offset] = static_cast<std::uint8_t>(v & 0xFF);
-    image_[offset + 1] = static_cast<std::uint8_t>(v >> 8);
-  }
-
-  std::array<std::uint8_t, kSize> image_;
-  std::string tail_;
-};
-
-static_assert(ExitInfoRecord::kScreenLength + 2 <= ExitInfoRecord::kSize);
-
-struct Door;
-
-// Error code of ReadExitInfo when the file is there but cannot be read.
-inline constexpr int kExitInfoAccess = 75;
-
-// The longest EXITINFO.BBS taken as a record: the known forms are a few kilobytes, so a file
-// far larger than this is damaged (or not a record at all) and is reported like a short one.
-inline constexpr std::size_t kExitInfoReadLimit = 64 * 1024;
 
 // Where EXITINFO.BBS lies: the drop file's folder (everything up to its last \, / or :), upper
 // case, with EXITINFO.BBS. For the usual DORINFOx.DEF this is the drop-file path with its last
 // 12 characters replaced; a path with no folder gives EXITINFO.BBS in the door's folder.
 std::string ExitInfoPath(std::string_view drop_file_path);
 
-// Reads EXITINFO.BBS (the whole file: the 476-byte record and whatever the BBS stored after
-// it) into door.exit_info. A missing file, a short one or one longer than kExitInfoReadLimit
-// shows its report, waits 5 seconds and ends the session; a file that cannot be read returns
-// kExitInfoAccess without a report. 0 is success. Temporaries left beside it by an earlier
-// run that was killed while saving the record are removed first.
-int ReadExitInfo(Door& door);
+// How reading EXITINFO.BBS went.
+enum class ExitInfoRead {
+  Read,        // the record (and whatever the BBS stored after it) is in `record`
+  Missing,     // no such file
+  Unreadable,  // the file is there but could not be read
+  Short,       // fewer bytes than one record
+  TooLong,     // far more bytes than any record (more than kExitInfoReadLimit)
+};
 
-// Writes the record back over EXITINFO.BBS, every byte after the record included, so the file
+// The longest EXITINFO.BBS taken as a record: the known forms are a few kilobytes, so a file
+// far larger than this is damaged (or not a record at all) and is never taken into memory.
+inline constexpr std::size_t kExitInfoReadLimit = 64 * 1024;
+struct ExitInfoFile {
+  ExitInfoRead status = ExitInfoRead::Missing;
+  ExitInfoRecord record;
+};
+
+// Reads the whole file: the 476-byte record and whatever the BBS stored after it.
+ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path);
+
+// Writes the record back over the file, every byte after the record included, so the file
 // keeps its length and everything the door does not change. The file is saved whole (see
 // SaveWholeFile: through a symbolic link, keeping owner, group and permissions, in place when
-// it cannot be replaced). A failure leaves the old file, is logged with its reason, and
-// returns false: the callers then tell the sysop and the caller that nothing was saved.
-bool WriteExitInfo(Door& door);
+// it cannot be replaced); a failure leaves the old file as it was and says why.
+SaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record);
 
 }  // namespace cs

@@ -1,6 +1,4 @@
 #include "door/bbsfiles/exit_info.h"
-#include "door/session/end_session.h"
-#include "door/session/local_report.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -14,33 +12,6 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-std::filesystem::path ResolvedExitInfoPath(Door& door) {
-  return ResolvePath(ExitInfoPath(door.cfg.DropFilePath), door.work_dir);
-}
-
-void ShowMissing(Door& door) {
-  BeginFatalReport(door, true);
-  ReportText(door, 31, "UNABLE TO LOCATE EXITINFO.BBS:");
-  ReportLine(door, 7, " This is a required file and is created by RA.");
-  door.machine.screen.NewLine();
-  ReportLine(door, 7, "Run CSCFG.EXE and make sure that CS is looking in the same directory");
-  ReportLine(door, 7, "as RA.EXE. If problems persist, see your manual for support numbers.");
-}
-
-void ShowReadError(Door& door) {
-  BeginFatalReport(door, false);
-  door.machine.screen.NewLine();
-  ReportText(door, 31, "ERROR READING EXITINFO.BBS --- ");
-  ReportLine(door, 7, "Terminal error. Going down.");
-}
-
-[[noreturn]] void EndAfterReport(Door& door) {
-  CopyReportFromScreen(door);
-  door.machine.clock.WaitSeconds(5);
-  door.session.LocalMode = true;
-  EndSession(door);
-}
-
 }  // namespace
 
 std::string ExitInfoPath(std::string_view drop_file_path) {
@@ -50,30 +21,26 @@ std::string ExitInfoPath(std::string_view drop_file_path) {
   return UpperCase(folder) + "EXITINFO.BBS";
 }
 
-int ReadExitInfo(Door& door) {
-  const auto path = ResolvedExitInfoPath(door);
-  if (!FileExists(path)) {
-    ShowMissing(door);
-    EndAfterReport(door);
-  }
-  RemoveStaleTemporaries(path);
+ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path) {
+  ExitInfoFile out;
+  if (!FileExists(path)) return out;
   // One byte past the limit tells a file that is too long from one that just fits.
   const auto bytes = ReadFileStart(path, kExitInfoReadLimit + 1);
-  if (!bytes) return kExitInfoAccess;
-  if (bytes->size() < ExitInfoRecord::kSize || bytes->size() > kExitInfoReadLimit) {
-    ShowReadError(door);
-    EndAfterReport(door);
+  if (!bytes) {
+    out.status = ExitInfoRead::Unreadable;
+    return out;
   }
-  door.exit_info.SetBytes(*bytes);
-  return 0;
+  if (bytes->size() < ExitInfoRecord::kSize || bytes->size() > kExitInfoReadLimit) {
+    out.status = bytes->size() > kExitInfoReadLimit ? ExitInfoRead::TooLong : ExitInfoRead::Short;
+    return out;
+  }
+  out.record.SetBytes(*bytes);
+  out.status = ExitInfoRead::Read;
+  return out;
 }
 
-bool WriteExitInfo(Door& door) {
-  const SaveResult saved = SaveWholeFile(ResolvedExitInfoPath(door), door.exit_info.Bytes());
-  if (saved.ok) return true;
-  LogLine(door, "  !!! Unable to write EXITINFO.BBS (" + saved.error +
-                    ") - the caller's record was not updated. !!!");
-  return false;
+SaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record) {
+  return SaveWholeFile(path, record.Bytes());
 }
 
 }  // namespace cs

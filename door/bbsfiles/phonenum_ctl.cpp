@@ -1,6 +1,6 @@
+#include "door/bbsfiles/phonenum_ctl.h"
+
 #include "door/bbsfiles/line_reader.h"
-#include "door/bbsfiles/phone_screening.h"
-#include "door/session/end_session.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -25,23 +25,17 @@ std::string_view PhoneNumCtlLabel(std::string_view entry, std::string_view data_
   return {};
 }
 
-void CheckPhoneNumCtl(Door& door, const std::string& data_number, const std::string& voice_number,
-                      bool& lock_out) {
-  const auto path = ResolvePath(door.cfg.PhoneNumCtlPath, door.work_dir);
-  if (!FileExists(path)) return;
+std::string_view FindInPhoneNumCtl(const std::filesystem::path& path, std::string_view data_number,
+                                   std::string_view voice_number) {
+  if (!FileExists(path)) return {};
   LinePieceReader reader(path, kPhoneNumCtlReadWindow);
   std::string entry;
   for (;;) {
     // The piece that ends the file is tested too, line end or not.
     const bool more = reader.Read(entry);
     const std::string_view label = PhoneNumCtlLabel(entry, data_number, voice_number);
-    if (!label.empty()) {
-      lock_out = true;
-      LogLine(door,
-              "  !!! User's number (" + std::string(label) + ") matches one in PHONENUM.CTL !!!");
-      return;
-    }
-    if (!more) return;
+    if (!label.empty()) return label;
+    if (!more) return {};
   }
 }
 

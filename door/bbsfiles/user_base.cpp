@@ -6,9 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "door/dialing/phone_number.h"
-#include "door/session/end_session.h"
-#include "door/session/local_report.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -34,18 +31,6 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-// The sysop's report of a user base the door cannot work without, then the end.
-[[noreturn]] void FatalUserBaseReport(Door& door, std::string_view text) {
-  TextScreen& screen = door.machine.screen;
-  screen.SetColour(31, 0);
-  screen.ClearTextArea();
-  screen.Print(text);
-  screen.SetColour(7, 0);
-  CopyReportFromScreen(door);
-  door.machine.clock.WaitSeconds(5);
-  EndSession(door);
-}
 
 }  // namespace
 
@@ -154,19 +139,6 @@ UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_vie
     remaining -= want;
   }
   return UserBaseScan::Scanned;
-}
-
-void ScanUserBase(Door& door, const std::string& data_number, const std::string& voice_number,
-                  bool& duplicate_found) {
-  const auto path = ResolvePath(door.cfg.UsersBbsPath, door.work_dir);
-  const UserBaseScan result = ScanUserBaseFile(
-      path, door.drop.UserName, RemoveDashes(data_number), RemoveDashes(voice_number),
-      door.cfg.AreaCode, [&](std::string_view name) {
-        LogLine(door, "  User's phone number matchs that of " + std::string(name) + ".");
-        duplicate_found = true;
-      });
-  if (result == UserBaseScan::Missing) FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
-  if (result == UserBaseScan::ReadError) FatalUserBaseReport(door, "ERROR READING USERS.BBS");
 }
 
 }  // namespace cs

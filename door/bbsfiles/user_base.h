@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
-
 namespace cs {
 
 // USERS.BBS: fixed records; the screening reads three length-prefixed texts of each.
@@ -105,11 +103,5 @@ UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_vie
                               std::string_view data_number, std::string_view voice_number,
                               std::string_view area_code,
                               const std::function<void(std::string_view)>& on_match);
-
-// Logs every other user sharing a number and sets `duplicate_found`. A missing user base or a
-// failed read shows its report on the local screen and ends the session; a user base that
-// cannot be opened counts as no duplicate.
-void ScanUserBase(Door& door, const std::string& data_number, const std::string& voice_number,
-                  bool& duplicate_found);
 
 }  // namespace cs

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "door/base/end_session.h"
 #include "door/console/chat.h"
 #include "door/console/input.h"
 #include "door/console/status_line.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 
 namespace cs {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "door/door.h"
+#include "door/base/door.h"
 
 namespace cs {
 

@@ -10,7 +10,6 @@ namespace cs {
 
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
 // The short pause before a prompt that erases itself disappears.
 constexpr int kEraseDelayTicks = 9;
 
@@ -53,17 +52,6 @@ void DiscardLine(Door& door) {
 }
 
 }  // namespace
-
-std::int32_t NowSeconds(Door& door) {
-  const auto now = static_cast<std::int32_t>(std::lround(door.machine.clock.TimeOfDay()));
-  return now % kSecondsPerDay;
-}
-
-int ElapsedSeconds(Door& door, std::int32_t stamp) {
-  std::int32_t now = NowSeconds(door);
-  if (stamp > now) now += kSecondsPerDay;  // midnight has passed since the stamp
-  return static_cast<int>(now - stamp);
-}
 
 void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string& allowed,
                int& limit, bool erase, bool& timed_out) {

@@ -4,14 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "door/base/door.h"
+#include "door/base/session_time.h"
 
 namespace cs {
-
-// Whole seconds of the time of day, rounded.
-std::int32_t NowSeconds(Door& door);
-// Seconds from `stamp` to now; 86400 is added when midnight has passed.
-int ElapsedSeconds(Door& door, std::int32_t stamp);
 
 // Shows the prompt and waits for one of `allowed` (which then holds the key taken). `limit`
 // is the inactivity limit in seconds (callers pass door.InactivityLimit). Sets `timed_out`

@@ -1,7 +1,7 @@
 #include "door/console/output.h"
 
+#include "door/base/end_session.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 
 namespace cs {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
+#include "door/base/door.h"
 
 namespace cs {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "door/base/end_session.h"
 #include "door/console/hot_keys.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 #include "window/direct_screen.h"
 #include "window/window.h"
 

@@ -3,14 +3,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "door/bbsfiles/phone_screening.h"
+#include "door/base/end_session.h"
+#include "door/base/working_settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/dialing/dial_decision.h"
 #include "door/dialing/hours.h"
 #include "door/dialing/phone_number.h"
-#include "door/session/end_session.h"
-#include "door/session/working_settings.h"
+#include "door/dialing/screening.h"
 
 namespace cs {
 
@@ -156,8 +156,8 @@ void RunSimulation(Door& door) {
 
 }  // namespace
 
-void BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
-                          int dupe_handling, bool& lock_out) {
+UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
+                                  int dupe_handling, bool& lock_out) {
   const WorkingSettings& cfg = door.cfg;
   ClearScreen(door, 14, 0);
   SendText(door, 14, 0, "Welcome to ");
@@ -201,7 +201,7 @@ void BriefingIntroduction(Door& door, std::string& data_number, std::string& voi
   if (IsNo(answer)) TerminatedByCaller(door);
 
   CompletePhoneNumbers(door, data_number, voice_number);
-  ScreenPhoneNumbers(door, data_number, voice_number, dupe_handling, lock_out);
+  return ScreenPhoneNumbers(door, data_number, voice_number, dupe_handling, lock_out);
 }
 
 void BriefingInstructions(Door& door) {

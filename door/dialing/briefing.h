@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "door/door.h"
+#include "door/base/door.h"
+#include "door/bbsfiles/user_base.h"
 
 namespace cs {
 
@@ -11,9 +12,10 @@ namespace cs {
 
 // Greets the caller, explains the procedure and the long-distance and toll policy, lets him
 // back out, completes and screens his numbers. `lock_out` comes back set when a number is
-// barred.
-void BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
-                          int dupe_handling, bool& lock_out);
+// barred. A user base that is missing or fails to read stops the introduction at once: the
+// scan's result says so (Scanned otherwise).
+UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
+                                  int dupe_handling, bool& lock_out);
 
 // Teaches the caller to make his modem answer (ATA at RING), with an optional simulation.
 void BriefingInstructions(Door& door);

@@ -1,10 +1,10 @@
 #include "door/dialing/dial_decision.h"
 
+#include "door/base/end_session.h"
 #include "door/bbsfiles/line_reader.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/dialing/hours.h"
-#include "door/session/end_session.h"
 #include "platform/files.h"
 
 namespace cs {

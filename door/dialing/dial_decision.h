@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "door/base/door.h"
 #include "door/dialing/dial_control.h"
-#include "door/door.h"
 
 namespace cs {
 

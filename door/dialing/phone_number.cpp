@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 
 namespace cs {
 

@@ -1,5 +1,5 @@
+#include "door/base/end_session.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 
 namespace cs {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "door/base/door.h"
 
 namespace cs {
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "door/console/input.h"
+#include "door/base/session_time.h"
 #include "door/modem/modem.h"
 
 namespace cs {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "door/base/end_session.h"
+#include "door/base/working_settings.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
-#include "door/session/working_settings.h"
 
 namespace cs {
 

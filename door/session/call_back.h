@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "door/door.h"
+#include "door/base/door.h"
 
 namespace cs {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "door/bbsfiles/exit_info.h"
+#include "door/base/end_session.h"
+#include "door/base/local_report.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/text_file.h"
+#include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
-#include "door/session/end_session.h"
-#include "door/session/local_report.h"
 #include "platform/files.h"
 
 namespace cs {

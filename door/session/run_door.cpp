@@ -1,11 +1,12 @@
 #include <exception>
 #include <string>
 
+#include "door/base/end_session.h"
+#include "door/base/local_report.h"
 #include "door/dialing/briefing.h"
+#include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
 #include "door/session/driver.h"
-#include "door/session/end_session.h"
-#include "door/session/local_report.h"
 #include "door/session/session.h"
 #include "door/session/start_up.h"
 #include "door/session/verification.h"
@@ -22,7 +23,8 @@ namespace {
   ShowWelcomeFile(door);
 
   SessionState& s = door.session;
-  BriefingIntroduction(door, s.DataNumber, s.VoiceNumber, door.cfg.DupeHandling, s.LockOut);
+  ReportUserBaseFailure(door, BriefingIntroduction(door, s.DataNumber, s.VoiceNumber,
+                                                   door.cfg.DupeHandling, s.LockOut));
   if (s.LockOut) LockOutCaller(door);
   BriefingInstructions(door);
   BriefingQuestionnaire(door, s.DataNumber, s.VoiceNumber, s.DialNumber, s.SessionPassword,

@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "config/settings_file.h"
+#include "door/base/end_session.h"
+#include "door/base/local_report.h"
+#include "door/base/working_settings.h"
 #include "door/bbsfiles/drop_file.h"
-#include "door/bbsfiles/exit_info.h"
 #include "door/console/output.h"
 #include "door/dialing/weekday.h"
-#include "door/session/end_session.h"
-#include "door/session/local_report.h"
-#include "door/session/working_settings.h"
+#include "door/session/bbs_files.h"
 #include "platform/files.h"
 
 namespace cs {

@@ -3,14 +3,14 @@
 #include <cctype>
 #include <string>
 
-#include "door/bbsfiles/exit_info.h"
+#include "door/base/end_session.h"
+#include "door/base/local_report.h"
+#include "door/base/working_settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/modem/modem.h"
+#include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
-#include "door/session/end_session.h"
-#include "door/session/local_report.h"
-#include "door/session/working_settings.h"
 
 namespace cs {
 

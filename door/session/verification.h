@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "door/bbsfiles/exit_info.h"
-#include "door/door.h"
+#include "door/base/door.h"
+#include "door/base/exit_info_record.h"
 
 namespace cs {
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "door/base/end_session.h"
 #include "door/bbsfiles/exit_info.h"
-#include "door/session/end_session.h"
 #include "door/session/session.h"
 
 namespace cs::testing {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "door/door.h"
+#include "door/base/door.h"
 #include "platform/sim/sim_caller.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"

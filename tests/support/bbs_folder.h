@@ -11,8 +11,8 @@
 #include <string>
 
 #include "config/settings.h"
+#include "door/base/door.h"
 #include "door/bbsfiles/exit_info.h"
-#include "door/door.h"
 #include "platform/sim/sim_machine.h"
 
 namespace cs::testing {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "door/session/bbs_files.h"
 #include "tests/support/bbs_folder.h"
 
 namespace cs {

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "door/session/end_session.h"
+#include "door/base/end_session.h"
+#include "door/session/bbs_files.h"
 #include "tests/support/bbs_folder.h"
 
 namespace cs {

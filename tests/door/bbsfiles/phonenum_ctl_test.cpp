@@ -1,7 +1,9 @@
+#include "door/bbsfiles/phonenum_ctl.h"
+
 #include <gtest/gtest.h>
 
 #include "door/bbsfiles/line_reader.h"
-#include "door/bbsfiles/phone_screening.h"
+#include "door/dialing/screening.h"
 #include "tests/door/dialing/dialing_fixture.h"
 
 namespace cs {

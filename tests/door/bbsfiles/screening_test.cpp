@@ -1,7 +1,9 @@
+#include "door/dialing/screening.h"
+
 #include <gtest/gtest.h>
 
-#include "door/bbsfiles/phone_screening.h"
 #include "door/bbsfiles/user_base.h"
+#include "door/session/bbs_files.h"
 #include "tests/door/dialing/dialing_fixture.h"
 
 namespace cs {
@@ -97,7 +99,10 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
 
     std::string data = "3145551234", voice = "8165559999";
     bool lock_out = false;
-    EXPECT_EQ(t.Ends([&] { ScreenPhoneNumbers(*t.door, data, voice, c.dupe_handling, lock_out); }),
+    EXPECT_EQ(t.Ends([&] {
+      ReportUserBaseFailure(*t.door,
+                            ScreenPhoneNumbers(*t.door, data, voice, c.dupe_handling, lock_out));
+    }),
               c.ends)
         << c.name;
     EXPECT_EQ(lock_out, c.lock_out) << c.name;

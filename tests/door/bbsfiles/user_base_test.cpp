@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "door/dialing/screening.h"
+#include "door/session/bbs_files.h"
 #include "tests/door/dialing/dialing_fixture.h"
 
 namespace cs {
@@ -104,7 +106,9 @@ class UserBase : public testing::DoorFolder {
     door->cfg.UsersBbsPath = (dir / "users.bbs").string();  // found without regard to case
   }
   bool Scan(bool& dup) {
-    return Ends([&] { ScanUserBase(*door, "3145551234", "3145559999", dup); });
+    return Ends([&] {
+      ReportUserBaseFailure(*door, ScanUserBase(*door, "3145551234", "3145559999", dup));
+    });
   }
 };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/door.h"
+#include "door/base/door.h"
 #include "platform/sim/sim_caller.h"
 #include "platform/sim/sim_machine.h"
 

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <string>
 
+#include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
 #include "door/console/text_file.h"
-#include "door/session/end_session.h"
 #include "sysop_fixture.h"
 
 namespace cs {

@@ -1,7 +1,7 @@
 #include "door/console/input.h"
 
+#include "door/base/end_session.h"
 #include "door/console/output.h"
-#include "door/session/end_session.h"
 #include "tests/door/console/console_fixture.h"
 
 namespace cs {

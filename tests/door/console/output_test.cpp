@@ -1,6 +1,6 @@
 #include "door/console/output.h"
 
-#include "door/session/end_session.h"
+#include "door/base/end_session.h"
 #include "tests/door/console/console_fixture.h"
 
 namespace cs {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
-#include "door/session/end_session.h"
 #include "sysop_fixture.h"
 
 namespace cs {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "door/door.h"
+#include "door/base/door.h"
 #include "platform/sim/sim_caller.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"

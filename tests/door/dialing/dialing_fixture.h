@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "door/door.h"
-#include "door/session/end_session.h"
+#include "door/base/door.h"
+#include "door/base/end_session.h"
 #include "platform/files.h"
 #include "platform/sim/sim_machine.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "door/base/end_session.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 #include "modem_fixture.h"
 #include "platform/sim/sim_modem.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "door/door.h"
+#include "door/base/door.h"
 #include "platform/files.h"
 #include "platform/sim/sim_machine.h"
 

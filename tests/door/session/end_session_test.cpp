@@ -1,4 +1,4 @@
-#include "door/session/end_session.h"
+#include "door/base/end_session.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/session/end_session.h"
+#include "door/base/end_session.h"
 #include "door/session/session.h"
 #include "tests/support/bbs_folder.h"
 

@@ -1,4 +1,4 @@
-#include "door/bbsfiles/exit_info.h"
+#include "door/base/exit_info_record.h"
 
 #include <algorithm>
 

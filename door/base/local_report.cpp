@@ -1,4 +1,4 @@
-#include "door/session/local_report.h"
+#include "door/base/local_report.h"
 
 namespace cs {
 

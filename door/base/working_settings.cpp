@@ -1,4 +1,4 @@
-#include "door/session/working_settings.h"
+#include "door/base/working_settings.h"
 
 #include <cctype>
 #include <cmath>

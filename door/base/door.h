@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "door/bbsfiles/exit_info.h"
-#include "door/session/working_settings.h"
+#include "door/base/exit_info_record.h"
+#include "door/base/working_settings.h"
 #include "platform/ansi_terminal.h"
 #include "platform/machine.h"
 

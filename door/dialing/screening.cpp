@@ -1,11 +1,12 @@
-#include "door/bbsfiles/phone_screening.h"
+#include "door/dialing/screening.h"
 
+#include "door/base/end_session.h"
+#include "door/bbsfiles/phonenum_ctl.h"
 #include "door/bbsfiles/user_base.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/dialing/phone_number.h"
 #include "door/modem/modem.h"
-#include "door/session/end_session.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -37,12 +38,33 @@ void ShowDuplicatePolicy(Door& door, int dupe_handling) {
 
 }  // namespace
 
-void ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
-                        int dupe_handling, bool& lock_out) {
+void CheckPhoneNumCtl(Door& door, const std::string& data_number, const std::string& voice_number,
+                      bool& lock_out) {
+  const std::string_view label = FindInPhoneNumCtl(
+      ResolvePath(door.cfg.PhoneNumCtlPath, door.work_dir), data_number, voice_number);
+  if (label.empty()) return;
+  lock_out = true;
+  LogLine(door, "  !!! User's number (" + std::string(label) + ") matches one in PHONENUM.CTL !!!");
+}
+
+UserBaseScan ScanUserBase(Door& door, const std::string& data_number,
+                          const std::string& voice_number, bool& duplicate_found) {
+  const auto path = ResolvePath(door.cfg.UsersBbsPath, door.work_dir);
+  return ScanUserBaseFile(
+      path, door.drop.UserName, RemoveDashes(data_number), RemoveDashes(voice_number),
+      door.cfg.AreaCode, [&](std::string_view name) {
+        LogLine(door, "  User's phone number matchs that of " + std::string(name) + ".");
+        duplicate_found = true;
+      });
+}
+
+UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
+                                int dupe_handling, bool& lock_out) {
   BlankLines(door, 1);
   SendLine(door, 14, 0, "  Just a moment, I've got to scan the phone numbers of existing users.");
   bool duplicate_found = false;
-  ScanUserBase(door, data_number, voice_number, duplicate_found);
+  const UserBaseScan scan = ScanUserBase(door, data_number, voice_number, duplicate_found);
+  if (scan == UserBaseScan::Missing || scan == UserBaseScan::ReadError) return scan;
   BlankLines(door, 1);
   if (!CarrierPresent(door)) EndSession(door);
 
@@ -77,6 +99,7 @@ void ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice
             true, timed_out);
   if (timed_out) EndSession(door);
   ClearScreen(door, 7, 0);
+  return UserBaseScan::Scanned;
 }
 
 }  // namespace cs

@@ -23,11 +23,11 @@ struct WorkingSettings {
   std::string SysopName, BbsName, DropFilePath, UsersBbsPath, PhoneNumCtlPath, FlagChangeString,
       WelcomeFile, AreaCode, PbxCode;
   std::int32_t SysopSecurity = 0, LockedBaud = 0;
-  int DupeHandling = 0, DialControlUsage = 0, NewUserSecurity = 0, AlterFlags = 0,
-      SnowChecking = 0, AttemptFailures = 0, CharacterPacing = 0, SettlingTime = 0,
-      DialMethod = 0, HangupMethod = 0, SpeakerMode = 0, LockedPort = 0, PbxDialing = 0,
-      PbxDelay = 0, LongDistance = 0, LdStartHour = 0, LdEndHour = 0, TollCalling = 0,
-      TollStartHour = 0, TollEndHour = 0, WeekendRelease = 0, XonXoff = 0;
+  int DupeHandling = 0, DialControlUsage = 0, NewUserSecurity = 0, AlterFlags = 0, SnowChecking = 0,
+      AttemptFailures = 0, CharacterPacing = 0, SettlingTime = 0, DialMethod = 0, HangupMethod = 0,
+      SpeakerMode = 0, LockedPort = 0, PbxDialing = 0, PbxDelay = 0, LongDistance = 0,
+      LdStartHour = 0, LdEndHour = 0, TollCalling = 0, TollStartHour = 0, TollEndHour = 0,
+      WeekendRelease = 0, XonXoff = 0;
 };
 
 WorkingSettings DeriveWorkingSettings(const Settings& settings);

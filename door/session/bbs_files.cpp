@@ -1,0 +1,117 @@
+#include "door/session/bbs_files.h"
+
+#include "door/base/end_session.h"
+#include "door/base/local_report.h"
+#include "platform/files.h"
+
+namespace cs {
+
+namespace {
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void ShowInvalidDropFile(Door& door) {
+  BeginFatalReport(door, true);
+  ReportText(door, 31, "INVALID DROP FILE SPECIFIED:");
+  ReportLine(door, 7, " This program supports . .  .");
+  door.machine.screen.NewLine();
+  door.machine.screen.SetCursor(door.machine.screen.CursorRow(), 10);
+  ReportLine(door, 7, "DORINFOx.DEF   from Remote Access ONLY");
+}
+
+std::filesystem::path ResolvedExitInfoPath(Door& door) {
+  return ResolvePath(ExitInfoPath(door.cfg.DropFilePath), door.work_dir);
+}
+
+void ShowExitInfoMissing(Door& door) {
+  BeginFatalReport(door, true);
+  ReportText(door, 31, "UNABLE TO LOCATE EXITINFO.BBS:");
+  ReportLine(door, 7, " This is a required file and is created by RA.");
+  door.machine.screen.NewLine();
+  ReportLine(door, 7, "Run CSCFG.EXE and make sure that CS is looking in the same directory");
+  ReportLine(door, 7, "as RA.EXE. If problems persist, see your manual for support numbers.");
+}
+
+void ShowExitInfoReadError(Door& door) {
+  BeginFatalReport(door, false);
+  door.machine.screen.NewLine();
+  ReportText(door, 31, "ERROR READING EXITINFO.BBS --- ");
+  ReportLine(door, 7, "Terminal error. Going down.");
+}
+
+[[noreturn]] void EndAfterReport(Door& door) {
+  CopyReportFromScreen(door);
+  door.machine.clock.WaitSeconds(5);
+  door.session.LocalMode = true;
+  EndSession(door);
+}
+
+// The sysop's report of a user base the door cannot work without, then the end.
+[[noreturn]] void FatalUserBaseReport(Door& door, std::string_view text) {
+  TextScreen& screen = door.machine.screen;
+  screen.SetColour(31, 0);
+  screen.ClearTextArea();
+  screen.Print(text);
+  screen.SetColour(7, 0);
+  CopyReportFromScreen(door);
+  door.machine.clock.WaitSeconds(5);
+  EndSession(door);
+}
+
+}  // namespace
+
+int ReadDropFile(Door& door) {
+  door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
+  const auto parsed = ReadDropFileLines(ResolvePath(door.cfg.DropFilePath, door.work_dir));
+  if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !parsed) {
+    ShowInvalidDropFile(door);
+    CopyReportFromScreen(door);
+    door.machine.clock.WaitSeconds(3);
+    return kDropFileNotFound;
+  }
+  if (parsed->error_line != 0) return kDropFileShort;
+  door.drop = InterpretDropFile(parsed->lines, door.machine.clock.TimeOfDay());
+  if (door.drop.BbsBaud == 0) door.session.LocalMode = true;
+  return 0;
+}
+
+int ReadExitInfo(Door& door) {
+  const auto path = ResolvedExitInfoPath(door);
+  // A run killed while it saved the record may have left its temporary beside it.
+  RemoveStaleTemporaries(path);
+  ExitInfoFile file = ReadExitInfoFile(path);
+  switch (file.status) {
+    case ExitInfoRead::Missing:
+      ShowExitInfoMissing(door);
+      EndAfterReport(door);
+    case ExitInfoRead::Unreadable:
+      return kExitInfoAccess;
+    case ExitInfoRead::Short:
+    case ExitInfoRead::TooLong:
+      ShowExitInfoReadError(door);
+      EndAfterReport(door);
+    case ExitInfoRead::Read:
+      break;
+  }
+  door.exit_info = std::move(file.record);
+  return 0;
+}
+
+bool WriteExitInfo(Door& door) {
+  const SaveResult saved = WriteExitInfoFile(ResolvedExitInfoPath(door), door.exit_info);
+  if (saved.ok) return true;
+  LogLine(door, "  !!! Unable to write EXITINFO.BBS (" + saved.error +
+                    ") - the caller's record was not updated. !!!");
+  return false;
+}
+
+void ReportUserBaseFailure(Door& door, UserBaseScan scan) {
+  if (scan == UserBaseScan::Missing) FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
+  if (scan == UserBaseScan::ReadError) FatalUserBaseReport(door, "ERROR READING USERS.BBS");
+}
+
+}  // namespace cs
