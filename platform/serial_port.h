@@ -6,11 +6,11 @@
 namespace cs {
 
 struct PortSettings {
-  int port = 1;         // COM port number
+  int port = 1;  // COM port number
   int data_bits = 8;
-  int parity = 0;       // 0 none, 1 odd, 2 even
-  long speed = 2400;    // bits per second; 0 leaves speed and line format as they are
-  int handshake = 2;    // 2: wait for CTS; 3: CTS plus XON/XOFF both ways
+  int parity = 0;     // 0 none, 1 odd, 2 even
+  long speed = 2400;  // bits per second; 0 leaves speed and line format as they are
+  int handshake = 2;  // 2: wait for CTS; 3: CTS plus XON/XOFF both ways
 };
 
 // The door's serial line to the modem: an interrupt-style driver with its own receive buffer.
@@ -28,6 +28,11 @@ class SerialPort {
   // (it cannot report its modem lines, so a connected caller and an empty line look alike);
   // empty when all is well. Start-up shows it on the local screen.
   virtual std::string Warning() const { return {}; }
+  // False when the port cannot report its carrier-detect line (CarrierLost then says false).
+  virtual bool ReportsCarrier() const { return true; }
+  // False when the port took its settings but left a request to change DTR unanswered: the
+  // line may carry data perfectly well, but a hang-up by dropping DTR cannot be relied on.
+  virtual bool DtrTrusted() const { return true; }
 
   virtual void DiscardInput() = 0;
   // Number of received characters waiting (polls the line; may wait up to one clock tick

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev libvterm-dev libgensio-dev libwrap0-dev
-          googletest libgtest-dev libgmock-dev libbenchmark-dev python3-serial ccache)
+          googletest libgtest-dev libgmock-dev libbenchmark-dev python3-serial ccache
+          scdoc groff-base dpkg-dev file lintian ser2net)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

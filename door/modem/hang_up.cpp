@@ -19,6 +19,8 @@ void ShowAndLog(Door& door, const std::string& text) {
 void HangUp(Door& door, int method) {
   Machine& m = door.machine;
   m.clock.WaitTicks(6);
+  // On a port whose DTR requests go unanswered only the escape code can break the call.
+  if (method == 0 && !m.serial.DtrTrusted()) method = 1;
 
   if (method == 0) {
     for (int i = 0; i < kDtrTries; ++i) {

@@ -31,6 +31,10 @@ bool CarrierPresent(Door& door);
 // The result code a response line produces, or `current` when it matches nothing.
 int MatchResponse(std::string_view line, int current);
 
+// The command that prepares the modem for calling out (speaker on until a connect when
+// `speaker_mode` is nonzero).
+std::string ModemInitCommand(int speaker_mode);
+
 // Sends the command (no CR in `command`) and waits up to `timeout` seconds for a result code.
 int ModemCommand(Door& door, std::string_view command, int timeout);
 

@@ -40,6 +40,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
     std::vector<bool> dtr;
     std::string to_caller;
     std::vector<std::string> commands;
+    bool dtr_trusted = true;
   } cases[] = {
       {"DTR hangs up", 0, 2, 2, dtr_blip, "", {}},
       {"DTR hangs up and resets", 0, 3, 2, dtr_blip, "", {}},
@@ -47,6 +48,8 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
       {"DTR ignored, then escape", 0, 0, 0, dtr_900, "+++", {"ATH0"}},
       // Too soon after data: the first "+++" and "ATH0" are data; the second round works.
       {"escape needs a second round", 1, 2, 0, {}, "+++ATH0\r+++", {"ATH0"}},
+      // A port that leaves DTR requests unanswered is hung up by the escape code alone.
+      {"DTR untrusted, escape instead", 0, 2, 2, {}, "+++", {"ATH0"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -57,6 +60,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
     mo.ConnectPeer([&](std::string_view b) { far += b; });
     fresh.serial.Open(PortSettings{});
     fresh.serial.SetCarrierWatch(1);
+    fresh.serial.SetDtrUntrusted(!c.dtr_trusted);
     sim::ModemProfile p;
     p.dtr_mode = c.dtr_mode;
     mo.SetStoredProfile(p);
