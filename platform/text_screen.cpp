@@ -49,7 +49,8 @@ void TextScreen::SetAttrRect(int top, int left, int bottom, int right, std::uint
 std::vector<Cell> TextScreen::ReadRect(int top, int left, int bottom, int right) const {
   std::vector<Cell> out;
   if (bottom >= top && right >= left)
-    out.reserve(static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1));
+    out.reserve(static_cast<std::size_t>(bottom - top + 1) *
+                static_cast<std::size_t>(right - left + 1));
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) out.push_back(At(r, c));
   return out;
@@ -98,6 +99,27 @@ void TextScreen::ScrollRect(int top, int left, int bottom, int right, int lines,
         cells_[r - 1][c - 1] = r - down >= top ? cells_[r - down - 1][c - 1] : blank;
   }
   ++version_;
+}
+
+void TextScreen::ScrollRectCornerFill(int top, int left, int bottom, int right, int lines) {
+  ScrollRect(top, left, bottom, right, lines, At(top, left).attr);
+}
+
+void TextScreen::CopyBlock(const std::vector<Cell>& image, int src_row, int src_col, int dst_row,
+                           int dst_col, int rows, int cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const int sr = src_row + r, sc = src_col + c;
+      if (!Inside(sr, sc) || !Inside(dst_row + r, dst_col + c)) continue;
+      const std::size_t i = static_cast<std::size_t>((sr - 1) * kScreenCols + (sc - 1));
+      if (i < image.size()) cells_[dst_row + r - 1][dst_col + c - 1] = image[i];
+    }
+  ++version_;
+}
+
+void TextScreen::ClearAll(std::uint8_t attr) {
+  ScrollRect(1, 1, kScreenRows, kScreenCols, kScreenRows, attr);
+  SetCursor(1, 1);
 }
 
 void TextScreen::SetCursor(int row, int col) {
