@@ -163,8 +163,8 @@ bool FollowLinks(fs::path& path, std::string& error) {
 }
 
 // Writes the bytes over the old file's start, cuts it to their length and flushes it.
-SaveResult WriteInPlace(const fs::path& path, std::string_view bytes) {
-  SaveResult result;
+FileSaveResult WriteInPlace(const fs::path& path, std::string_view bytes) {
+  FileSaveResult result;
   result.in_place = true;
   const int fd = OpenRegularFile(path, O_WRONLY);
   if (fd < 0) {
@@ -239,8 +239,8 @@ void RemoveStaleTemporaries(const fs::path& path) {
   }
 }
 
-SaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
-  SaveResult result;
+FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
+  FileSaveResult result;
   fs::path path = given;
   if (!FollowLinks(path, result.error)) return result;
 

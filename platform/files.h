@@ -37,7 +37,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 std::optional<std::string> ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes);
 
 // How a whole file was saved, and why not when it failed (the system's error text).
-struct SaveResult {
+struct FileSaveResult {
   bool ok = false;
   bool in_place = false;  // written over the old bytes instead of replaced
   std::string error;
@@ -52,7 +52,7 @@ struct SaveResult {
 // old bytes, cut to the new length and flushed) when it has other hard links, when its
 // folder does not let us create the temporary, or when its owner or group could not be kept.
 // A path that names something other than a regular file is never written.
-SaveResult SaveWholeFile(const std::filesystem::path& path, std::string_view bytes);
+FileSaveResult SaveWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // SaveWholeFile, true when it succeeded.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);

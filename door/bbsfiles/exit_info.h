@@ -38,6 +38,6 @@ ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path);
 // keeps its length and everything the door does not change. The file is saved whole (see
 // SaveWholeFile: through a symbolic link, keeping owner, group and permissions, in place when
 // it cannot be replaced); a failure leaves the old file as it was and says why.
-SaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record);
+FileSaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record);
 
 }  // namespace cs

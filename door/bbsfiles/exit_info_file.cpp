@@ -39,7 +39,7 @@ ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path) {
   return out;
 }
 
-SaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record) {
+FileSaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record) {
   return SaveWholeFile(path, record.Bytes());
 }
 

@@ -102,7 +102,7 @@ int ReadExitInfo(Door& door) {
 }
 
 bool WriteExitInfo(Door& door) {
-  const SaveResult saved = WriteExitInfoFile(ResolvedExitInfoPath(door), door.exit_info);
+  const FileSaveResult saved = WriteExitInfoFile(ResolvedExitInfoPath(door), door.exit_info);
   if (saved.ok) return true;
   LogLine(door, "  !!! Unable to write EXITINFO.BBS (" + saved.error +
                     ") - the caller's record was not updated. !!!");
