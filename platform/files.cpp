@@ -171,6 +171,19 @@ FileSaveResult WriteInPlace(const fs::path& path, std::string_view bytes) {
     result.error = ErrorText(errno);
     return result;
   }
+  // A longer record needs room the disk may not have: reserve it before the first old byte is
+  // overwritten, so a full disk leaves the old file as it was rather than half of the new one.
+  struct stat now {};
+  int refused = ::fstat(fd, &now) != 0 ? errno : 0;
+  if (refused == 0 && static_cast<off_t>(bytes.size()) > now.st_size) {
+    refused = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+    if (refused != 0) (void)::ftruncate(fd, now.st_size);  // the old length, should it have grown
+  }
+  if (refused != 0) {
+    result.error = ErrorText(refused);
+    ::close(fd);
+    return result;
+  }
   off_t at = 0;
   std::string_view rest = bytes;
   while (!rest.empty()) {
@@ -268,6 +281,9 @@ FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
   const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
   bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
   int error = ok ? 0 : errno;
+  // The disk refused the new bytes themselves (full, failing): writing them over the old file
+  // would fail the same way, halfway through it.
+  bool data_failed = !ok;
   bool keep_owner_failed = false;
   if (ok && exists) {
     struct stat mine {};
@@ -275,7 +291,11 @@ FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
                                     ::fchown(fd, old.st_uid, old.st_gid) != 0))
       keep_owner_failed = true;
   }
-  ok = ok && !keep_owner_failed && ::fsync(fd) == 0;
+  if (ok && !keep_owner_failed && ::fsync(fd) != 0) {
+    ok = false;
+    data_failed = true;
+  }
+  ok = ok && !keep_owner_failed;
   if (ok && !named) {
     ok = NameTemporary(fd, temp);
     named = ok;
@@ -290,7 +310,7 @@ FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
     if (named) ::unlink(temp.c_str());
     // The owner could not be kept, or the folder refused the new name: the old file itself
     // may still be writable.
-    if (exists) return WriteInPlace(path, bytes);
+    if (exists && !data_failed) return WriteInPlace(path, bytes);
     result.error = ErrorText(error);
     return result;
   }

@@ -50,7 +50,9 @@ struct FileSaveResult {
 // pointing where it did: the file it names is the one replaced. The replacement keeps the old
 // file's owner, group and permissions. The old file is written in place instead (over its
 // old bytes, cut to the new length and flushed) when it has other hard links, when its
-// folder does not let us create the temporary, or when its owner or group could not be kept.
+// folder does not let us create the temporary, or when its owner or group could not be kept;
+// never when the disk refused the new bytes themselves, and a longer file's room is reserved
+// before its first byte is overwritten, so a full disk leaves the old file whole.
 // A path that names something other than a regular file is never written.
 FileSaveResult SaveWholeFile(const std::filesystem::path& path, std::string_view bytes);
 

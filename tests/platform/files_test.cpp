@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +164,31 @@ TEST(Files, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace) {
   fs::permissions(file, fs::perms(0644));
   EXPECT_FALSE(AsUnprivileged([&] { return ReplaceFile(file, "x"); }));
   EXPECT_EQ(folder.Read("node/EXITINFO.BBS"), record);
+}
+
+// A disk that takes no more bytes (here a file-size limit, as a full disk would): a save that
+// cannot write its new bytes leaves the old file whole, whether it replaces the file or has to
+// write it in place (a hard-linked file).
+TEST(Files, ADiskThatRefusesTheNewBytesLeavesTheOldFileWhole) {
+  for (const bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "written in place" : "replaced");
+    TempFolder folder;
+    const std::string old_bytes(100, 'o');
+    folder.Write("CS.CFG", old_bytes);
+    if (hard_linked) fs::create_hard_link(folder / "CS.CFG", folder / "LINK.CFG");
+    const fs::path file = folder / "CS.CFG";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{200, 200};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::_exit(SaveWholeFile(file, std::string(300, 'n')).ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the save must fail";
+    EXPECT_EQ(folder.Read("CS.CFG"), old_bytes);
+  }
 }
 
 // A run killed in the middle of a save leaves a temporary named after its process; the next
