@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "door/base/exit_info_record.h"
@@ -94,6 +96,9 @@ struct Door {
   std::string name_version = "Call-Sentinel 1.2";
   // cs.log could be neither found nor created: lines are dropped, the session goes on.
   bool log_unavailable = false;
+  // Where the sysop's local reports are copied line by line besides the local screen (the
+  // real door, when it runs headless: standard error); empty: the screen only.
+  std::function<void(std::string_view)> report_copy;
 };
 
 }  // namespace cs

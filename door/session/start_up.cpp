@@ -21,6 +21,7 @@ namespace {
 // Fatal start-up conditions leave their report on the screen for a while, then end the
 // session without touching the port.
 [[noreturn]] void EndAfterPause(Door& door, double seconds) {
+  CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(seconds);
   door.session.LocalMode = true;
   EndSession(door);
@@ -38,6 +39,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
   ReportText(door, 14, "ACTIVITY LOG UNAVAILABLE: ");
   ReportLine(door, 7, why);
   ReportLine(door, 7, "This session goes on without writing cs.log.");
+  CopyReportFromScreen(door);
 }
 
 }  // namespace
@@ -106,6 +108,7 @@ void OpenSerialPort(Door& door) {
     screen.SetColour(14, 0);
     screen.Print(warning);
     screen.NewLine();
+    CopyReportLine(door, warning);
     door.machine.clock.WaitSeconds(3);
   }
 }

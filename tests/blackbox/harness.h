@@ -109,6 +109,7 @@ class DoorProcess {
   // killed) or ended by a signal.
   int WaitExit(double seconds);
   bool Running() const { return pid_ > 0 && !exited_; }
+  pid_t Pid() const { return pid_; }
   // The most memory the door held at once (resident, in KiB), known once it has ended.
   long PeakMemoryKb() const { return peak_memory_kb_; }
   void Type(std::string_view keys);
