@@ -41,13 +41,11 @@ void ReturnToBbsKey(Door& door) {
   screen.SetCursor(24, 1);
 
   door.InactivityLimit = 180;
-  std::string allowed = "YyNn\r";
-  bool timed_out = false;
-  PromptKey(door, 15, 0, "Return user to BBS? (N/y):", allowed, door.InactivityLimit, true,
-            timed_out);
+  const std::optional<char> answer =
+      PromptKey(door, 15, 0, "Return user to BBS? (N/y):", "YyNn\r", true);
   if (made_local) door.session.LocalMode = false;
 
-  if (!timed_out && (allowed == "Y" || allowed == "y")) {
+  if (answer && (*answer == 'Y' || *answer == 'y')) {
     LogLine(door, "  Operator terminated session from console.");
     EndSession(door);
   }

@@ -27,11 +27,9 @@ void Lines(Door& door, int fg, std::initializer_list<const char*> lines) {
 char AskKey(Door& door, int fg, const std::string& prompt, const std::string& keys, int limit,
             bool erase) {
   if (limit > 0) door.InactivityLimit = limit;
-  std::string answer = keys;
-  bool timed_out = false;
-  PromptKey(door, fg, 0, prompt, answer, door.InactivityLimit, erase, timed_out);
-  if (timed_out) EndSession(door);
-  return answer.empty() ? kEnter : answer[0];
+  const std::optional<char> answer = PromptKey(door, fg, 0, prompt, keys, erase);
+  if (!answer) EndSession(door);
+  return *answer;
 }
 
 bool IsNo(char key) { return key == 'N' || key == 'n'; }
@@ -95,11 +93,9 @@ void ShowTollPolicy(Door& door) {
   BlankLines(door, 1);
   SendLine(door, 12, 0, "  The name of " + cfg.BbsName + "'s SysOp is " + cfg.SysopName + ".");
   BlankLines(door, 2);
-  std::string keys(1, kEnter);
-  bool timed_out = false;
   door.InactivityLimit = 60;
-  PromptKey(door, 15, 0, "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", keys,
-            door.InactivityLimit, true, timed_out);
+  PromptKey(door, 15, 0, "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", "\r",
+            true);
   EndSession(door);
 }
 
@@ -247,13 +243,12 @@ void BriefingInstructions(Door& door) {
   ClearScreen(door, 7, 0);
   BlankLines(door, 1);
   door.InactivityLimit = 120;
-  std::string keys = "\rYyNn";
-  bool timed_out = false;
-  PromptKey(door, 12, 0, "  Would you like to see a simulation of the ATA command (Y,n):", keys,
-            door.InactivityLimit, true, timed_out);
+  const std::optional<char> simulation =
+      PromptKey(door, 12, 0,
+                "  Would you like to see a simulation of the ATA command (Y,n):", "\rYyNn", true);
   // A time-out here is left to the next prompt, which meets it at once.
   ClearScreen(door, 7, 0);
-  if (!timed_out && IsNo(keys[0])) {
+  if (simulation && IsNo(*simulation)) {
     ClearScreen(door, 7, 0);
     return;
   }
@@ -301,13 +296,11 @@ void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& vo
   SendLine(door, 14, 0, "  Write this down or, better yet, use your scroll-back buffer.");
   BlankLines(door, 2);
   SendLine(door, 29, 0, "  This is your last chance to bail out.");
-  std::string keys = "\rAa";
-  bool timed_out = false;
-  PromptKey(door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", keys,
-            door.InactivityLimit, false, timed_out);
-  if (timed_out || (keys != "A" && keys != "a")) {
+  const std::optional<char> last_chance = PromptKey(
+      door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", false);
+  if (!last_chance || (*last_chance != 'A' && *last_chance != 'a')) {
     LogLine(door, "  User opted to disconnect and begin verification at " + dial_number + ".");
-    if (timed_out) EndSession(door);
+    if (!last_chance) EndSession(door);
   } else {
     LogLine(door, "  User aborted just prior to call back.");
     ClearScreen(door, 7, 0);

@@ -19,11 +19,9 @@ constexpr std::size_t kControlReadWindow = 45;
 
 // A yes/no question where ENTER means no; a time-out or lost carrier ends the session.
 bool AskYesNo(Door& door, const std::string& prompt) {
-  std::string keys = "\rNnYy";
-  bool timed_out = false;
-  PromptKey(door, 15, 0, prompt, keys, door.InactivityLimit, false, timed_out);
-  if (timed_out) EndSession(door);
-  return keys == "Y" || keys == "y";
+  const std::optional<char> key = PromptKey(door, 15, 0, prompt, "\rNnYy", false);
+  if (!key) EndSession(door);
+  return *key == 'Y' || *key == 'y';
 }
 
 bool AskTollQuestion(Door& door, const std::string& number) {

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kPromptAttr = 0 * 16 + 15;  // bright white on black
 constexpr int kFieldAttr = 1 * 16 + 14;   // yellow on blue
-constexpr int kDigitsOnly = 3;
-constexpr int kAsTyped = 0;
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -26,10 +24,13 @@ bool AllDigits(std::string_view text) {
 std::string AskNumberPart(Door& door, std::string_view question, const std::string& default_text) {
   std::string field = default_text;
   for (;;) {
-    int row = 0, col = 0, exit_key = 0;
-    InputLine(door, question, kPromptAttr, field, kFieldAttr, row, col, kDigitsOnly, kAsTyped,
-              false, exit_key);
-    if (exit_key != 13) continue;
+    const InputResult input = InputLine(door, {.prompt = question,
+                                               .prompt_attr = kPromptAttr,
+                                               .value = field,
+                                               .field_attr = kFieldAttr,
+                                               .char_set = CharSet::Digits});
+    field = input.text;
+    if (input.exit != InputExit::Enter) continue;
     const bool answered = field.size() == default_text.size() && AllDigits(field);
     if (!answered) field = default_text;
     if (!CarrierPresent(door)) EndSession(door);
@@ -39,12 +40,8 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
 
 // "  <WAITING> Please press enter." for up to 120 seconds; nothing but ENTER goes on.
 void WaitForEnter(Door& door, bool erase) {
-  std::string keys = "\r";
-  bool timed_out = false;
   door.InactivityLimit = 120;
-  PromptKey(door, 12, 0, "  <WAITING> Please press enter.", keys, door.InactivityLimit, erase,
-            timed_out);
-  if (timed_out) EndSession(door);
+  if (!PromptKey(door, 12, 0, "  <WAITING> Please press enter.", "\r", erase)) EndSession(door);
 }
 
 void ShowNewNumber(Door& door, std::string_view label, std::string_view number) {

@@ -75,12 +75,10 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
     if (dupe_handling != 0) {
       ShowDuplicatePolicy(door, dupe_handling);
       BlankLines(door, 3);
-      std::string keys = "\r";
-      bool timed_out = false;
       door.InactivityLimit = 120;
       PromptKey(door, 14, 0,
-                "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", keys,
-                door.InactivityLimit, true, timed_out);
+                "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", "\r",
+                true);
       EndSession(door);  // back to the BBS unverified, whatever the answer
     }
   }
@@ -92,12 +90,9 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
   BlankLines(door, 1);
   SendLine(door, 14, 0, "  Phone number check has been completed!");
   BlankLines(door, 3);
-  std::string keys = "\r";
-  bool timed_out = false;
   door.InactivityLimit = 120;
-  PromptKey(door, 12, 0, "  <WAITING> Please press enter to continue.", keys, door.InactivityLimit,
-            true, timed_out);
-  if (timed_out) EndSession(door);
+  if (!PromptKey(door, 12, 0, "  <WAITING> Please press enter to continue.", "\r", true))
+    EndSession(door);
   ClearScreen(door, 7, 0);
   return UserBaseScan::Scanned;
 }

@@ -49,14 +49,12 @@ void TerminalTest(Door& door) {
   BlankLines(door, 1);
   door.machine.clock.WaitSeconds(2);
 
-  std::string key = "YyNn\r";
-  bool timed_out = false;
   door.InactivityLimit = 120;
-  PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", key, door.InactivityLimit, false,
-            timed_out);
-  if (timed_out) EndSession(door);
+  const std::optional<char> key =
+      PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
+  if (!key) EndSession(door);
   BlankLines(door, 1);
-  if (key == "N" || key == "n") {
+  if (*key == 'N' || *key == 'n') {
     LogLine(door, "  User indicated trouble with ANSI relocation. Terminating.");
     SendLine(door, 7, 0, "Please leave a comment to the sysop and tell him of your trouble with");
     SendLine(door, 7, 0, "ANSI relocation/screen lengths. He will validate you with an alternate");

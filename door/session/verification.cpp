@@ -40,21 +40,25 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
                  int wrong_limit, bool mask, const std::string& failure_log, Match matches) {
   int row = 0, col = 0;
   for (int wrong = 0;;) {
-    std::string field(static_cast<std::size_t>(width), ' ');
-    int exit_key = 0;
-    InputLine(door, prompt, prompt_fg, field, 4 * 16 + field_fg, row, col, 0, 0, false, exit_key,
-              mask);
+    const InputResult input =
+        InputLine(door, {.prompt = prompt,
+                         .prompt_attr = prompt_fg,
+                         .value = std::string(static_cast<std::size_t>(width), ' '),
+                         .field_attr = 4 * 16 + field_fg,
+                         .row = row,
+                         .col = col,
+                         .mask = mask});
+    row = input.row;
+    col = input.col;
+    const std::string& field = input.text;
     // An input that ran out of time is judged like any other answer; a lost carrier is
     // found by the prompt that follows.
     if (matches(field)) return;
     BlankLines(door, 1);
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
-    std::string keys = "\r";
-    bool timed_out = false;
     door.InactivityLimit = wrong_limit;
-    PromptKey(door, 15, 0, "  Wrong answer. Try again. (Press ENTER)", keys, door.InactivityLimit,
-              true, timed_out);
-    if (timed_out) HangUpAndEnd(door, "  User timed out on call back. Exiting.");
+    if (!PromptKey(door, 15, 0, "  Wrong answer. Try again. (Press ENTER)", "\r", true))
+      HangUpAndEnd(door, "  User timed out on call back. Exiting.");
   }
 }
 

@@ -24,12 +24,14 @@ std::string Trimmed(const TextScreen& screen, int row) {
 
 class Chat : public SysopTest {
  protected:
-  std::string allowed = "YyNn\r";
+  char answer = 0;  // the key the prompt took
   bool timed_out = false;
   void Ask() {
     door.InactivityLimit = 120;
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
-              timed_out);
+    const std::optional<char> key =
+        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    timed_out = !key;
+    answer = key.value_or(0);
   }
 };
 
@@ -220,7 +222,7 @@ TEST_F(Chat, OtherHotKeysActInChatWhileItsOwnWaitsUntilItEnds) {
   Ask();
 
   EXPECT_FALSE(timed_out);
-  EXPECT_EQ(allowed, "Y");
+  EXPECT_EQ(answer, 'Y');
   EXPECT_EQ(asking.RowText(24).substr(0, 26), "Return user to BBS? (N/y):");
   EXPECT_EQ(Trimmed(after_answer, 24), "");
   EXPECT_EQ(Trimmed(second_chat, 1), "Hello, John Doe, this is Joe Sysop!");
