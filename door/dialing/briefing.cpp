@@ -37,7 +37,7 @@ bool IsNo(char key) { return key == 'N' || key == 'n'; }
 // The long-distance policy; true when the caller is only to press ENTER to go on.
 bool ShowLongDistancePolicy(Door& door) {
   const WorkingSettings& cfg = door.cfg;
-  if (cfg.DialControlUsage < 2) {
+  if (cfg.DialControlUsage != setting::DialControlUsage::Absolute) {
     if (cfg.LongDistance != 0) {
       SendText(door, 12, 0, "  This system ");
       SendText(door, 15, 4, " DOES ");
@@ -57,7 +57,7 @@ bool ShowLongDistancePolicy(Door& door) {
     }
     return false;
   }
-  if (cfg.DialControlUsage == 2 && cfg.LongDistance != 0) {
+  if (cfg.DialControlUsage == setting::DialControlUsage::Absolute && cfg.LongDistance != 0) {
     SendLine(door, 12, 0, "  This system MAY make a long distance call if your number qualifies.");
     SendLine(door, 13, 0, "  Please proceed to determine if you qualify.");
     return true;
@@ -66,7 +66,7 @@ bool ShowLongDistancePolicy(Door& door) {
 }
 
 void ShowTollPolicy(Door& door) {
-  if (door.cfg.DialControlUsage >= 2) return;
+  if (door.cfg.DialControlUsage == setting::DialControlUsage::Absolute) return;
   if (door.cfg.TollCalling != 0) {
     SendText(door, 12, 0, "  This system ");
     SendText(door, 15, 4, " DOES ");
@@ -157,7 +157,7 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
   const WorkingSettings& cfg = door.cfg;
   ClearScreen(door, 14, 0);
   SendText(door, 14, 0, "Welcome to ");
-  SendLine(door, 15, 0, door.name_version);
+  SendLine(door, 15, 0, std::string(kNameVersion));
   BlankLines(door, 1);
   SendText(door, 12, 0, "     Welcome to ");
   SendText(door, 15, 0, cfg.BbsName + ", ");
@@ -255,9 +255,11 @@ void BriefingInstructions(Door& door) {
   RunSimulation(door);
 }
 
-void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& voice_number,
-                           std::string& dial_number, std::string& session_password,
-                           bool& long_distance_call, int& dial_control_usage) {
+CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
+                                   const std::string& voice_number,
+                                   setting::DialControlUsage dial_control_usage) {
+  CallBackPlan plan;
+  const std::string& dial_number = plan.decision.dial_number;
   ClearScreen(door, 7, 0);
   SendLine(door, 15, 0,
            "  We're close to getting the show on the road. Just a few more questions.");
@@ -275,7 +277,7 @@ void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& vo
   SendLine(door, 14, 0, "  (Don't worry, we'll trim off the areacode in a second, if need be.)");
   BlankLines(door, 1);
 
-  MakeDialDecision(door, number, dial_control_usage, dial_number, long_distance_call);
+  plan.decision = MakeDialDecision(door, number, dial_control_usage);
 
   SendLine(door, 30, 0, "  We'll be dialing " + dial_number + " to call you.");
   BlankLines(door, 1);
@@ -290,8 +292,8 @@ void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& vo
   ClearScreen(door, 7, 0);
   BlankLines(door, 1);
   SendText(door, 13, 0, "  Your SESSION password is  ");
-  session_password = ClockTimeText(door);
-  SendLine(door, 15, 4, session_password);
+  plan.session_password = ClockTimeText(door);
+  SendLine(door, 15, 4, plan.session_password);
   BlankLines(door, 1);
   SendLine(door, 14, 0, "  Write this down or, better yet, use your scroll-back buffer.");
   BlankLines(door, 2);
@@ -310,6 +312,7 @@ void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& vo
   ClearScreen(door, 7, 0);
   BlankLines(door, 1);
   SendText(door, 15, 0, "  Please hang-up now.");
+  return plan;
 }
 
 }  // namespace cs

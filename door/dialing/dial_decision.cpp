@@ -11,9 +11,7 @@ namespace cs {
 
 namespace {
 
-constexpr int kNoControl = 0;
-constexpr int kPartialControl = 1;
-constexpr int kAbsoluteControl = 2;
+using Usage = setting::DialControlUsage;
 // CSPHONE.CTL is read in pieces of at most this many bytes, the line end included.
 constexpr std::size_t kControlReadWindow = 45;
 
@@ -101,20 +99,21 @@ void RefuseOutOfRange(Door& door) {
   EndSession(door);
 }
 
-void MakeDialDecision(Door& door, const std::string& number, int& dial_control_usage,
-                      std::string& dial_number, bool& long_distance_call) {
-  int mode = dial_control_usage;
-  bool could_be = mode == kNoControl ? AskCouldBeToll(door) : true;
+DialDecision MakeDialDecision(Door& door, const std::string& number, Usage dial_control_usage) {
+  DialDecision decision;
+  Usage& mode = decision.dial_control_usage;
+  mode = dial_control_usage;
+  bool could_be = mode == Usage::None ? AskCouldBeToll(door) : true;
 
   StageOutcome stage;
-  if (mode != kNoControl) {
+  if (mode != Usage::None) {
     const auto path = FindInFolder(door.work_dir, "CSPHONE.CTL");
     if (FileExists(path)) {
       {
         // A file that cannot be opened or read gives no pieces: it acts as an empty file.
         LinePieceReader reader(path, kControlReadWindow);
         stage = RunControlStage([&](std::string& piece) { return reader.Read(piece); }, number,
-                                CurrentDialRules(door), mode == kAbsoluteControl,
+                                CurrentDialRules(door), mode == Usage::Absolute,
                                 [&] { return AskTollQuestion(door, number); });
       }  // the file is closed here
       switch (stage.result) {
@@ -124,10 +123,10 @@ void MakeDialDecision(Door& door, const std::string& number, int& dial_control_u
           LogLine(door, "  CSPHONE.CTL has overridden LD/toll hour prompting and checking.");
           SendLine(door, 10, 0, "  Guess what! The sysop will make this call!");
           could_be = false;
-          mode = kPartialControl;
+          mode = Usage::Partial;
           break;
         case StageResult::HandedOver:
-          mode = kPartialControl;
+          mode = Usage::Partial;
           break;
         case StageResult::LongDistanceRefused:
           RefuseLongDistance(door, true);
@@ -136,23 +135,23 @@ void MakeDialDecision(Door& door, const std::string& number, int& dial_control_u
       }
     }
   }
-  dial_control_usage = mode;
 
-  if (mode == kPartialControl && stage.result == StageResult::Undecided)
+  if (mode == Usage::Partial && stage.result == StageResult::Undecided)
     could_be = AskCouldBeToll(door);
-  if (mode == kAbsoluteControl) RefuseOutOfRange(door);
+  if (mode == Usage::Absolute) RefuseOutOfRange(door);
 
   if (stage.result == StageResult::Decided) {
-    dial_number = DialNumberFor(stage.form, number);
-    if (stage.long_distance_call) long_distance_call = true;
-    return;
+    decision.dial_number = DialNumberFor(stage.form, number);
+    decision.long_distance_call = stage.long_distance_call;
+    return decision;
   }
   const RulesOutcome rules = JudgeByRules(could_be, number, CurrentDialRules(door));
-  if (rules.long_distance_call) long_distance_call = true;
+  decision.long_distance_call = rules.long_distance_call;
   if (rules.refusal == Refusal::LongDistance) RefuseLongDistance(door, false);
   if (rules.refusal == Refusal::Toll) RefuseToll(door);
   if (!rules.log_line.empty()) LogLine(door, rules.log_line);
-  dial_number = DialNumberFor(rules.form, number);
+  decision.dial_number = DialNumberFor(rules.form, number);
+  return decision;
 }
 
 }  // namespace cs

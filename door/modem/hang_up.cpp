@@ -16,11 +16,11 @@ void ShowAndLog(Door& door, const std::string& text) {
 
 }  // namespace
 
-void HangUp(Door& door, int method) {
+void HangUp(Door& door, setting::HangupMethod method) {
   Machine& m = door.machine;
   m.clock.WaitTicks(6);
 
-  if (method == 0) {
+  if (method == setting::HangupMethod::DtrFirst) {
     for (int i = 0; i < kDtrTries; ++i) {
       m.serial.SetDtr(false);
       m.clock.WaitTicks(2);

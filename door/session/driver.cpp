@@ -25,7 +25,7 @@ std::string Trimmed(const std::string& text) {
 void TerminalTest(Door& door) {
   if (door.exit_info.ScreenLength() >= 23 && door.drop.AnsiFlag != 0) return;
   LogLine(door, "  Prompting/testing user for relocation/screen length compatibility.");
-  Transmit(door, door.ansi_prefix + "2J");
+  Transmit(door, std::string(kAnsiPrefix) + "2J");
   BlankLines(door, 3);
   for (const char* line : {
            "Your screen length or lack of ANSI indicates the potential for trouble with",

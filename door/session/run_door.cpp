@@ -21,8 +21,12 @@ void RunDoor(Door& door) {
                                                    door.cfg.DupeHandling, s.LockOut));
   if (s.LockOut) LockOutCaller(door);
   BriefingInstructions(door);
-  BriefingQuestionnaire(door, s.DataNumber, s.VoiceNumber, s.DialNumber, s.SessionPassword,
-                        s.LongDistanceCall, door.cfg.DialControlUsage);
+  const CallBackPlan plan =
+      BriefingQuestionnaire(door, s.DataNumber, s.VoiceNumber, door.cfg.DialControlUsage);
+  s.DialNumber = plan.decision.dial_number;
+  s.SessionPassword = plan.session_password;
+  if (plan.decision.long_distance_call) s.LongDistanceCall = true;
+  door.cfg.DialControlUsage = plan.decision.dial_control_usage;
   door.machine.screen.SetColour(7, 0);
 
   if (s.LocalMode) LocalStop(door);

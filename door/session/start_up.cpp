@@ -45,7 +45,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
   door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
-  door.session.Handshake = door.cfg.XonXoff != 0 ? 3 : 2;
+  door.session.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
 }
 
 void PrepareActivityLog(Door& door) {
@@ -114,9 +114,7 @@ void StartUp(Door& door) {
   door.TimeRunning = true;
   door.status.hot_keys_registered = true;
 
-  door.ansi_prefix = "\x1b[";
   door.session.StartTime = ClockTimeText(door);
-  door.name_version = "Call-Sentinel 1.2";
 
   if (!SettingsUsable(
           LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))

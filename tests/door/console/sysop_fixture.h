@@ -36,7 +36,7 @@ class SysopTest : public ::testing::Test {
     door.drop.AnsiFlag = 1;
     door.drop.SessionDeadline = static_cast<std::int32_t>(start_time_of_day) + 45 * 60;
     door.cfg.SysopName = "Joe Sysop";
-    door.cfg.HangupMethod = 0;
+    door.cfg.HangupMethod = setting::HangupMethod::DtrFirst;
     door.TimeRunning = true;
 
     modem.BeginOnline("CONNECT 2400");
