@@ -66,7 +66,6 @@ struct StatusState {
   std::int32_t now = 0;            // time of day at the latest refresh
   bool expiry_handled = false;
   bool warning_shown = false;
-  bool hot_keys_registered = false;
   bool hot_keys_armed = false;
   // Hot keys (one bit each) whose action is running, and those pressed again meanwhile.
   unsigned hot_keys_running = 0;

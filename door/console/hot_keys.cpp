@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/console/chat.h"
 #include "door/console/input.h"
@@ -18,7 +19,7 @@ void HangUpKey(Door& door) {
   if (door.session.LocalMode) return;
   TextScreen& screen = door.machine.screen;
   do {
-    screen.SetColour(7, 0);
+    screen.SetColour(colour::LightGrey, colour::Black);
     screen.ClearTextArea();
     screen.Print("Hanging up.");
     screen.NewLine();
@@ -42,7 +43,7 @@ void ReturnToBbsKey(Door& door) {
 
   door.InactivityLimit = 180;
   const std::optional<char> answer =
-      PromptKey(door, 15, 0, "Return user to BBS? (N/y):", "YyNn\r", true);
+      PromptKey(door, colour::White, colour::Black, "Return user to BBS? (N/y):", "YyNn\r", true);
   if (made_local) door.session.LocalMode = false;
 
   if (answer && (*answer == 'Y' || *answer == 'y')) {

@@ -1,5 +1,6 @@
 #include "door/dialing/dial_decision.h"
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/bbsfiles/line_reader.h"
 #include "door/console/input.h"
@@ -17,7 +18,8 @@ constexpr std::size_t kControlReadWindow = 45;
 
 // A yes/no question where ENTER means no; a time-out or lost carrier ends the session.
 bool AskYesNo(Door& door, const std::string& prompt) {
-  const std::optional<char> key = PromptKey(door, 15, 0, prompt, "\rNnYy", false);
+  const std::optional<char> key =
+      PromptKey(door, colour::White, colour::Black, prompt, "\rNnYy", false);
   if (!key) EndSession(door);
   return *key == 'Y' || *key == 'y';
 }
@@ -75,24 +77,26 @@ void RefuseToll(Door& door) {
   BlankLines(door, 1);
   LogLine(door, "  User has requested to make a toll call out of toll hours.");
   if (door.cfg.TollCalling != 0) {
-    SendLine(door, 12, 0,
+    SendLine(door, colour::LightRed, colour::Black,
              "  Toll calls are made only from" +
                  DailyHoursText(door.cfg.TollStartHour, door.cfg.TollEndHour));
   } else {
-    SendLine(door, 12, 0, "  In order to cut costs, this system doesn't make toll calls. ");
-    SendLine(door, 12, 0,
+    SendLine(door, colour::LightRed, colour::Black,
+             "  In order to cut costs, this system doesn't make toll calls. ");
+    SendLine(door, colour::LightRed, colour::Black,
              "  Please leave a comment to the sysop. He'll take care of your validation.");
   }
   ReturnAfterRefusal(door, 12);
 }
 
 void RefuseOutOfRange(Door& door) {
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 2);
-  SendLine(door, 14, 0, "  Your number is NOT within the dialing range of this BBS.");
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
+           "  Your number is NOT within the dialing range of this BBS.");
+  SendLine(door, colour::Yellow, colour::Black,
            "  Please leave a comment to the sysop and he will take care of your validation");
-  SendLine(door, 14, 0, "  personally. We regret the inconvienance.");
+  SendLine(door, colour::Yellow, colour::Black, "  personally. We regret the inconvienance.");
   LogLine(door, "  User's number did not check while CS was operating under ABSOLUTE mode.");
   LogLine(door, "  Terminating session as a result.");
   door.machine.clock.WaitSeconds(2);
@@ -121,7 +125,8 @@ DialDecision MakeDialDecision(Door& door, const std::string& number, Usage dial_
           if (stage.during_ld_hours)
             LogLine(door, "  User has requested to make a long distance call during LD hours.");
           LogLine(door, "  CSPHONE.CTL has overridden LD/toll hour prompting and checking.");
-          SendLine(door, 10, 0, "  Guess what! The sysop will make this call!");
+          SendLine(door, colour::LightGreen, colour::Black,
+                   "  Guess what! The sysop will make this call!");
           could_be = false;
           mode = Usage::Partial;
           break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -41,13 +42,16 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
 // "  <WAITING> Please press enter." for up to 120 seconds; nothing but ENTER goes on.
 void WaitForEnter(Door& door, bool erase) {
   door.InactivityLimit = 120;
-  if (!PromptKey(door, 12, 0, "  <WAITING> Please press enter.", "\r", erase)) EndSession(door);
+  if (!PromptKey(door, colour::LightRed, colour::Black, "  <WAITING> Please press enter.", "\r",
+                 erase))
+    EndSession(door);
 }
 
 void ShowNewNumber(Door& door, std::string_view label, std::string_view number) {
   BlankLines(door, 2);
-  SendText(door, 14, 0, "  Your new " + std::string(label) + " phone number of record will be - ");
-  SendLine(door, 15, 0, FormatPhone(number));
+  SendText(door, colour::Yellow, colour::Black,
+           "  Your new " + std::string(label) + " phone number of record will be - ");
+  SendLine(door, colour::White, colour::Black, FormatPhone(number));
   BlankLines(door, 2);
 }
 
@@ -56,9 +60,10 @@ void ShowNewNumber(Door& door, std::string_view label, std::string_view number) 
 void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
            "  The number that you've provided for your " + label + " phone number is " + old);
-  SendLine(door, 14, 0, "  This is an incomplete or partial phone number, so we'll start over.");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  This is an incomplete or partial phone number, so we'll start over.");
   BlankLines(door, 1);
   result = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door));
   BlankLines(door, 1);
@@ -67,22 +72,22 @@ void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::strin
   result += AskNumberPart(door, "  And what are the last four numbers?", "    ");
   ShowNewNumber(door, label, result);
   WaitForEnter(door, false);
-  ClearScreen(door, 15, 0);
+  ClearScreen(door, colour::White, colour::Black);
 }
 
 void AddAreaCode(Door& door, int kind, std::string& number) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
            "  The length of your " + label + " (" + number + ") phone number indicates");
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
            kind == kDataKind ? "  that you didn't enter your areacode."
                              : "  that you failed to enter your areacode.");
   BlankLines(door, 1);
   number = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + number;
   ShowNewNumber(door, label, number);
   WaitForEnter(door, true);
-  ClearScreen(door, 15, 0);
+  ClearScreen(door, colour::White, colour::Black);
   if (kind == kDataKind)
     LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));
   else

@@ -1,3 +1,4 @@
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/dialing/briefing.h"
 #include "door/session/bbs_files.h"
@@ -27,7 +28,7 @@ void RunDoor(Door& door) {
   s.SessionPassword = plan.session_password;
   if (plan.decision.long_distance_call) s.LongDistanceCall = true;
   door.cfg.DialControlUsage = plan.decision.dial_control_usage;
-  door.machine.screen.SetColour(7, 0);
+  door.machine.screen.SetColour(colour::LightGrey, colour::Black);
 
   if (s.LocalMode) LocalStop(door);
   HangUpForCallBack(door);

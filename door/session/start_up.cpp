@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "config/settings_file.h"
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/local_report.h"
 #include "door/base/working_settings.h"
@@ -33,11 +34,11 @@ std::string WithoutDashes(std::string text) {
 
 void ShowLogUnavailable(Door& door, std::string_view why) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(colour::LightGrey, colour::Black);
   screen.ClearTextArea();
-  ReportText(door, 14, "ACTIVITY LOG UNAVAILABLE: ");
-  ReportLine(door, 7, why);
-  ReportLine(door, 7, "This session goes on without writing cs.log.");
+  ReportText(door, colour::Yellow, "ACTIVITY LOG UNAVAILABLE: ");
+  ReportLine(door, colour::LightGrey, why);
+  ReportLine(door, colour::LightGrey, "This session goes on without writing cs.log.");
 }
 
 }  // namespace
@@ -93,8 +94,9 @@ void OpenSerialPort(Door& door) {
   SerialPort& serial = door.machine.serial;
   if (!serial.Open(port)) {
     BeginFatalReport(door, true);
-    ReportText(door, 31, "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
-    ReportLine(door, 7, " " + serial.LastError());
+    ReportText(door, colour::Blink + colour::White,
+               "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
+    ReportLine(door, colour::LightGrey, " " + serial.LastError());
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;
@@ -103,7 +105,7 @@ void OpenSerialPort(Door& door) {
   // an empty line look alike.
   if (const std::string warning = serial.Warning(); !warning.empty()) {
     TextScreen& screen = door.machine.screen;
-    screen.SetColour(14, 0);
+    screen.SetColour(colour::Yellow, colour::Black);
     screen.Print(warning);
     screen.NewLine();
     door.machine.clock.WaitSeconds(3);
@@ -112,7 +114,6 @@ void OpenSerialPort(Door& door) {
 
 void StartUp(Door& door) {
   door.TimeRunning = true;
-  door.status.hot_keys_registered = true;
 
   door.session.StartTime = ClockTimeText(door);
 
@@ -134,7 +135,7 @@ void StartUp(Door& door) {
 
   SetLineSpeeds(door);
   OpenSerialPort(door);
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
 }
 
 void AlreadyValidatedCheck(Door& door) {
@@ -142,9 +143,10 @@ void AlreadyValidatedCheck(Door& door) {
   if (level < door.cfg.NewUserSecurity || door.session.LocalMode || level == door.cfg.SysopSecurity)
     return;
   BlankLines(door, 2);
-  SendLine(door, 14, 0, "  You are already a validated user of " + door.cfg.BbsName + ".");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  You are already a validated user of " + door.cfg.BbsName + ".");
   BlankLines(door, 1);
-  SendLine(door, 13, 0, "  Returning you to the BBS . . . ..");
+  SendLine(door, colour::LightMagenta, colour::Black, "  Returning you to the BBS . . . ..");
   BlankLines(door, 1);
   door.machine.clock.WaitSeconds(2);
   EndSession(door);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/working_settings.h"
 #include "door/console/input.h"
@@ -57,7 +58,8 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
     BlankLines(door, 1);
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
     door.InactivityLimit = wrong_limit;
-    if (!PromptKey(door, 15, 0, "  Wrong answer. Try again. (Press ENTER)", "\r", true))
+    if (!PromptKey(door, colour::White, colour::Black, "  Wrong answer. Try again. (Press ENTER)",
+                   "\r", true))
       HangUpAndEnd(door, "  User timed out on call back. Exiting.");
   }
 }
@@ -85,9 +87,10 @@ void ApplyFlagChanges(ExitInfoRecord& record, std::string_view pairs) {
 
 void VerifyCaller(Door& door) {
   const WorkingSettings& cfg = door.cfg;
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
-  SendLine(door, 11, 0, "  This is " + cfg.BbsName + " calling for " + door.drop.UserName + ".");
+  SendLine(door, colour::LightCyan, colour::Black,
+           "  This is " + cfg.BbsName + " calling for " + door.drop.UserName + ".");
   BlankLines(door, 1);
 
   const std::string session_password = door.session.SessionPassword;
@@ -104,22 +107,25 @@ void VerifyCaller(Door& door) {
       [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
 
   BlankLines(door, 2);
-  SendLine(door, 12, 0, "  Session successful! Welcome to " + cfg.BbsName + "!");
-  SendLine(door, 11, 0, "  Just a second, let me update your records as a validated user . . .. ");
+  SendLine(door, colour::LightRed, colour::Black,
+           "  Session successful! Welcome to " + cfg.BbsName + "!");
+  SendLine(door, colour::LightCyan, colour::Black,
+           "  Just a second, let me update your records as a validated user . . .. ");
   LogLine(door, "  Successful session. User has been validated.");
   UpdateRecord(door);
   LogLine(door, "  User's record has been updated to reflect validation.");
-  SendLine(door, 13, 0, "  Your record has been updated.");
+  SendLine(door, colour::LightMagenta, colour::Black, "  Your record has been updated.");
 
   if (door.session.LongDistanceCall) {
     // The new level is the caller's on his next call; this one costs the BBS money.
-    SendLine(door, 15, 0, "  Call back to enjoy the benefits of being a validated user.");
-    SendLine(door, 11, 0, "  Please disconnect now.");
+    SendLine(door, colour::White, colour::Black,
+             "  Call back to enjoy the benefits of being a validated user.");
+    SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
     ShowLocal(door, "");
     HangUpWhileCarrier(door, 1);
     EndSession(door);
   }
-  SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
+  SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
   door.machine.clock.WaitSeconds(2);
 }
 
