@@ -49,7 +49,8 @@ void TextScreen::SetAttrRect(int top, int left, int bottom, int right, std::uint
 std::vector<Cell> TextScreen::ReadRect(int top, int left, int bottom, int right) const {
   std::vector<Cell> out;
   if (bottom >= top && right >= left)
-    out.reserve(static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1));
+    out.reserve(static_cast<std::size_t>(bottom - top + 1) *
+                static_cast<std::size_t>(right - left + 1));
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) out.push_back(At(r, c));
   return out;

@@ -71,7 +71,10 @@ class TextScreen {
   // Clears rows 1..24 in the current colour and homes the cursor.
   void ClearTextArea();
 
-  void Beep() { ++beeps_; ++version_; }
+  void Beep() {
+    ++beeps_;
+    ++version_;
+  }
   int Beeps() const { return beeps_; }
 
   // --- reading back (tests, presenters) ---

@@ -276,7 +276,8 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
   // local: the kernel ignores the modem lines (the door watches the carrier itself);
   // -hangup_when_done: closing leaves DTR up; nouucplock: the BBS owns the line already.
   const std::string stack_text = "serialdev(nouucplock)," + a.device + "," +
-                           LineFormat(speed, data_bits, parity) + ",rtscts,local,-hangup_when_done";
+                                 LineFormat(speed, data_bits, parity) +
+                                 ",rtscts,local,-hangup_when_done";
   if (!StartGensio(stack_text, timing_.connect)) {
     ::close(holder_fd_);
     holder_fd_ = -1;

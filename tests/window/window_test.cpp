@@ -268,8 +268,8 @@ TEST(MakeWindow, HidesTheCursorAndPacesCharactersOnlyWithoutFastWrite) {
 TEST(MakeWindow, UpsideDownInteriorEndsInsteadOfGrowingForEver) {
   sim::SimMachine m;
   m.clock.SetRunawayLimit(5);
-  MakeWindow(m.machine, 12, 40, 6, 30, 1, 14, 2, 100, 0, -1, "", 0, 1);
-  SUCCEED();
+  // The call returns; a window that grew for ever would meet the runaway limit, which throws.
+  EXPECT_NO_THROW(MakeWindow(m.machine, 12, 40, 6, 30, 1, 14, 2, 100, 0, -1, "", 0, 1));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/sim/sim_caller.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 
@@ -24,8 +25,8 @@ class SysopTest : public ::testing::Test {
   static constexpr double kStart = 12 * 3600.0;
 
   explicit SysopTest(double start_time_of_day = kStart)
-      : m({1990, 12, 10}, start_time_of_day), start(start_time_of_day), dir(FreshFolder()) {
-    std::ofstream(dir / "cs.log", std::ios::binary);
+      : m({1990, 12, 10}, start_time_of_day), start(start_time_of_day) {
+    folder.Write("cs.log", "");
 
     door.session.ConnectSpeed = 2400;
     door.session.PortSpeed = 2400;
@@ -46,17 +47,6 @@ class SysopTest : public ::testing::Test {
     m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
     m.serial.SetCarrierWatch(1);
   }
-  ~SysopTest() override { std::filesystem::remove_all(dir); }
-
-  static std::filesystem::path FreshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path d =
-        std::filesystem::temp_directory_path() /
-        ("cs_sysop_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
-  }
 
   static std::string ClockText(double t) {
     const long s = static_cast<long>(t) % 86400;
@@ -76,12 +66,7 @@ class SysopTest : public ::testing::Test {
   void SysopPresses(double seconds, Key key) { m.keyboard.Press(key, At(seconds)); }
   void SysopTypes(double seconds, std::string_view text) { m.keyboard.Type(text, At(seconds)); }
 
-  std::string Log() const {
-    std::ifstream in(dir / "cs.log", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Log() const { return folder.Read("cs.log"); }
 
   std::string Chars(int row, int from, int to) const {
     std::string out;
@@ -89,9 +74,10 @@ class SysopTest : public ::testing::Test {
     return out;
   }
 
+  testing::TempFolder folder;
   sim::SimMachine m;
   double start;
-  std::filesystem::path dir;
+  std::filesystem::path dir = folder.path();
   Door door{m.machine, dir};
   sim::SimCaller caller{m.clock};  // the caller's terminal behind the modem
   sim::SimModem modem{m.clock, m.serial};

@@ -318,12 +318,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
           << c.name;
     }
     const std::string seen = t.Seen();
-    std::size_t at = 0;
-    for (const auto& text : c.shown) {
-      const std::size_t found = seen.find(text, at);
-      EXPECT_NE(found, std::string::npos) << c.name << ": " << text;
-      if (found != std::string::npos) at = found + text.size();
-    }
+    EXPECT_EQ(testing::FirstNotSeenInOrder(seen, c.shown), "") << c.name;
     for (const auto& text : c.not_shown) EXPECT_EQ(t.TimesSeen(text), 0) << c.name << ": " << text;
     EXPECT_EQ(t.Events(), c.log) << c.name;
   }
