@@ -1,5 +1,7 @@
 #include "config/settings_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -101,21 +103,20 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::p
                           Settings& settings) {
   const fs::path path = FindInFolder(folder, "CS.CFG");
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  const bool dangling_link = fs::is_symlink(path, ec) && !fs::exists(path, ec);
+  if (!fs::exists(path, ec) && !dangling_link) {
     if (reader == SettingsReader::Door) {
       ShowDoorMissingReport(screen);
       return SettingsLoad::Missing;
     }
-    switch (CreateNewFile(path)) {
-      case CreateResult::Created:
-        settings = Settings::Defaults();
-        return SettingsLoad::Created;
-      case CreateResult::Failed:
-        ShowPlainReport(screen, "Unable it init CS.CFG. Critical file error.");
-        return SettingsLoad::CreateFailed;
-      case CreateResult::AlreadyExists:
-        break;  // another program made it just now: read it like any other
+    // The file is made by the first save only, so leaving without one changes nothing; the
+    // folder must take it, or the sysop would edit for nothing.
+    if (!CanCreateIn(folder)) {
+      ShowPlainReport(screen, "Unable it init CS.CFG. Critical file error.");
+      return SettingsLoad::CreateFailed;
     }
+    settings = Settings::Defaults();
+    return SettingsLoad::Defaults;
   }
 
   const auto bytes =
@@ -138,18 +139,58 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::p
   return SettingsLoad::Loaded;
 }
 
-bool SaveSettings(const fs::path& folder, const Settings& settings) {
-  const fs::path cfg = FindInFolder(folder, "CS.CFG");
-  const fs::path old = FindInFolder(folder, "CSOLD.CFG");
+namespace {
+
+std::string Reason(std::string_view what, int err) {
+  return std::string(what) + ": " + std::strerror(err) + ".";
+}
+
+}  // namespace
+
+SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
   std::error_code ec;
-  bool backup_ok = true;
-  if (fs::is_regular_file(cfg, ec)) {
-    backup_ok = CopyFileWithTime(cfg, old);
-  } else if (fs::exists(old, ec)) {
-    fs::remove(old, ec);  // CSOLD.CFG holds the file as it was before this save: none
+  fs::path cfg = FindInFolder(folder, "CS.CFG");
+  const fs::path old = FindInFolder(folder, "CSOLD.CFG");
+  // A linked CS.CFG stays a link: the file it names is the one replaced.
+  if (fs::is_symlink(cfg, ec)) {
+    const fs::path target = fs::canonical(cfg, ec);
+    if (ec) return {false, "CS.CFG is a link to a file that cannot be reached."};
+    cfg = target;
   }
-  const bool saved = ReplaceFile(cfg, FormatSettings(settings));
-  return saved && backup_ok;
+  const bool had_cfg = fs::exists(cfg, ec);
+  if (had_cfg && !fs::is_regular_file(cfg, ec))
+    return {false, "CS.CFG is not a plain file (a folder or a device has that name)."};
+  if (fs::exists(old, ec) && !fs::is_regular_file(old, ec))
+    return {false, "CSOLD.CFG is not a plain file (a folder or a device has that name)."};
+
+  // CSOLD.CFG as it is now, to put back if CS.CFG cannot be written after the backup.
+  const std::optional<std::string> old_bytes =
+      fs::exists(old, ec) ? ReadWholeFile(old) : std::nullopt;
+  const auto old_time = fs::last_write_time(old, ec);
+  const bool old_time_known = !ec;
+
+  if (had_cfg) {
+    const std::optional<std::string> current = ReadWholeFile(cfg);
+    if (!current) return {false, Reason("CS.CFG cannot be read for the backup", errno)};
+    const auto time = fs::last_write_time(cfg, ec);
+    if (!ReplaceFile(old, *current)) return {false, Reason("CSOLD.CFG cannot be written", errno)};
+    if (!ec) fs::last_write_time(old, time, ec);
+  }
+  if (!ReplaceFile(cfg, FormatSettings(settings))) {
+    const int err = errno;
+    if (had_cfg) {
+      if (old_bytes) {
+        ReplaceFile(old, *old_bytes);
+        if (old_time_known) fs::last_write_time(old, old_time, ec);
+      } else {
+        fs::remove(old, ec);
+      }
+    }
+    return {false, Reason("CS.CFG cannot be written", err)};
+  }
+  // CSOLD.CFG holds the file as it was before this save: there was none.
+  if (!had_cfg && fs::exists(old, ec)) fs::remove(old, ec);
+  return {true, {}};
 }
 
 }  // namespace cs

@@ -39,16 +39,17 @@ enum class SettingsReader { Door, Editor };
 
 enum class SettingsLoad {
   Loaded,        // the 33 values came from CS.CFG
-  Created,       // editor: there was no CS.CFG; an empty one was made and the defaults are used
+  Defaults,      // editor: there is no CS.CFG yet; the defaults are used and the file is
+                 // made by the first save (the folder was checked to take it)
   Missing,       // door: no CS.CFG
-  CreateFailed,  // editor: no CS.CFG and none could be made
+  CreateFailed,  // editor: no CS.CFG and the folder cannot take one
   OpenFailed,    // CS.CFG is there but cannot be opened for reading
   ReadError,     // one of lines 1..32 could not be read
 };
 
 // True when the program can go on with the values.
 inline bool SettingsUsable(SettingsLoad result) {
-  return result == SettingsLoad::Loaded || result == SettingsLoad::Created;
+  return result == SettingsLoad::Loaded || result == SettingsLoad::Defaults;
 }
 
 // Loads CS.CFG (name matched without regard to case) from `folder` into `settings`. Every
@@ -57,11 +58,18 @@ inline bool SettingsUsable(SettingsLoad result) {
 SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen,
                           const std::filesystem::path& folder, Settings& settings);
 
+// The outcome of a save; `problem` says in a line what went wrong.
+struct SaveResult {
+  bool ok = false;
+  std::string problem;
+  explicit operator bool() const { return ok; }
+};
+
 // Saves the values as CS.CFG in `folder`, keeping the previous CS.CFG as CSOLD.CFG (same bytes,
-// same modification time; with no previous CS.CFG an old CSOLD.CFG is removed). CS.CFG is
-// replaced whole, keeping its permissions, so an interrupted save leaves the old file or the
-// new one. Returns false when CS.CFG could not be written (it is then unchanged) or the
-// backup could not be made.
-bool SaveSettings(const std::filesystem::path& folder, const Settings& settings);
+// same modification time; with no previous CS.CFG an old CSOLD.CFG is removed). Both files are
+// replaced whole, so an interrupted save leaves the old file or the new one. A CS.CFG that is a
+// symbolic link keeps the link: the file it names is replaced. When the save fails nothing on
+// disk has changed (CSOLD.CFG is put back as it was).
+SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings);
 
 }  // namespace cs

@@ -140,6 +140,12 @@ bool FileExists(const fs::path& path) {
   return fs::is_regular_file(path, ec);
 }
 
+bool CanCreateIn(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path d = dir.empty() ? fs::path(".") : dir;
+  return fs::is_directory(d, ec) && ::access(d.c_str(), W_OK | X_OK) == 0;
+}
+
 CreateResult CreateNewFile(const fs::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? CreateResult::AlreadyExists : CreateResult::Failed;

@@ -38,6 +38,9 @@ bool AppendToExistingFile(const std::filesystem::path& path, std::string_view by
 
 bool FileExists(const std::filesystem::path& path);
 
+// Whether this process may create files in `dir` (it exists, is a folder, and is writable).
+bool CanCreateIn(const std::filesystem::path& dir);
+
 enum class CreateResult { Created, AlreadyExists, Failed };
 // Creates a new, empty file with normal permissions; never touches a file that is already
 // there (so two programs racing to create a log learn which one made it).

@@ -25,6 +25,10 @@ inline constexpr int kScanPgDn = 81;
 inline constexpr int kScanInsert = 82;
 inline constexpr int kScanDelete = 83;
 inline constexpr int kScanF1 = 59;
+inline constexpr int kScanCtrlLeft = 115;
+inline constexpr int kScanCtrlRight = 116;
+inline constexpr int kScanCtrlEnd = 117;
+inline constexpr int kScanCtrlHome = 119;
 inline constexpr int kScanAltC = 46;
 inline constexpr int kScanAltH = 35;
 inline constexpr int kScanAltA = 30;
@@ -53,6 +57,8 @@ class Keyboard {
   virtual std::optional<Key> ReadKey() = 0;
   // The next key without taking it.
   virtual std::optional<Key> PeekKey() = 0;
+  // The keyboard has gone for good (the sysop's terminal hung up): no key will ever come.
+  virtual bool Gone() { return false; }
 };
 
 }  // namespace cs

@@ -32,6 +32,11 @@ class SerialPort {
   // (it cannot report its modem lines, so a connected caller and an empty line look alike);
   // empty when all is well. Start-up shows it on the local screen.
   virtual std::string Warning() const { return {}; }
+  // False when the port cannot report its carrier-detect line (CarrierLost then says false).
+  virtual bool ReportsCarrier() const { return true; }
+  // False when the port took its settings but left a request to change DTR unanswered: the
+  // line may carry data perfectly well, but a hang-up by dropping DTR cannot be relied on.
+  virtual bool DtrTrusted() const { return true; }
 
   virtual void DiscardInput() = 0;
   // Number of received characters waiting (polls the line; may wait up to one clock tick

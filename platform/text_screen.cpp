@@ -101,6 +101,27 @@ void TextScreen::ScrollRect(int top, int left, int bottom, int right, int lines,
   ++version_;
 }
 
+void TextScreen::ScrollRectCornerFill(int top, int left, int bottom, int right, int lines) {
+  ScrollRect(top, left, bottom, right, lines, At(top, left).attr);
+}
+
+void TextScreen::CopyBlock(const std::vector<Cell>& image, int src_row, int src_col, int dst_row,
+                           int dst_col, int rows, int cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const int sr = src_row + r, sc = src_col + c;
+      if (!Inside(sr, sc) || !Inside(dst_row + r, dst_col + c)) continue;
+      const std::size_t i = static_cast<std::size_t>((sr - 1) * kScreenCols + (sc - 1));
+      if (i < image.size()) cells_[dst_row + r - 1][dst_col + c - 1] = image[i];
+    }
+  ++version_;
+}
+
+void TextScreen::ClearAll(std::uint8_t attr) {
+  ScrollRect(1, 1, kScreenRows, kScreenCols, kScreenRows, attr);
+  SetCursor(1, 1);
+}
+
 void TextScreen::SetCursor(int row, int col) {
   cursor_row_ = std::clamp(row, 1, kScreenRows);
   cursor_col_ = std::clamp(col, 1, kScreenCols);

@@ -43,6 +43,15 @@ class TextScreen {
   void WriteRect(int top, int left, int bottom, int right, const std::vector<Cell>& cells);
   // Scrolls a rectangle up by `lines` (down when negative), filling with blanks in `attr`.
   void ScrollRect(int top, int left, int bottom, int right, int lines, std::uint8_t attr);
+  // Scrolls like ScrollRect; the lines brought in take the attribute of the rectangle's
+  // top-left cell as it is before the scroll (the curtain effects of the editor).
+  void ScrollRectCornerFill(int top, int left, int bottom, int right, int lines);
+  // Copies `rows` x `cols` cells from a whole-screen image (as SaveAll gives it), starting at
+  // src_row/src_col of the image, into the screen at dst_row/dst_col.
+  void CopyBlock(const std::vector<Cell>& image, int src_row, int src_col, int dst_row, int dst_col,
+                 int rows, int cols);
+  // Blanks all 25 rows in one attribute and homes the cursor.
+  void ClearAll(std::uint8_t attr);
   std::vector<Cell> SaveAll() const { return ReadRect(1, 1, kScreenRows, kScreenCols); }
   void RestoreAll(const std::vector<Cell>& cells) {
     WriteRect(1, 1, kScreenRows, kScreenCols, cells);

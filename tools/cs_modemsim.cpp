@@ -1,5 +1,6 @@
 // cs_modemsim: serves a simulated line over RFC 2217 on 127.0.0.1, so the real door can run
-// end to end without a modem: CS_COM1=rfc2217://127.0.0.1:PORT.
+// end to end without a modem: CS_COM1=rfc2217://127.0.0.1:PORT. With --pty it serves a
+// pseudo-terminal instead, for programs that open serial devices (ser2net).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/command_line.h"
 #include "tools/modemsim/line_server.h"
+#include "tools/modemsim/pty_server.h"
 #include "tools/modemsim/scenario.h"
 
 namespace {
@@ -16,6 +19,7 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cs::AnswerStandardOptions(argc, argv, "cs-modemsim", cs::modemsim::kUsage)) return 0;
   cs::modemsim::Scenario sc;
   std::string error;
   if (!cs::modemsim::ParseScenario(argc, argv, &sc, &error)) {
@@ -37,7 +41,40 @@ int main(int argc, char** argv) {
   }
   cs::modemsim::EventLog log(log_file);
   std::unique_ptr<cs::modemsim::SimLine> line = cs::modemsim::MakeLine(sc, log);
-  cs::modemsim::LineServer server(*line, log, sc.faults);
+  std::unique_ptr<cs::modemsim::CaptureLine> capture;
+  if (!sc.capture_path.empty()) {
+    std::FILE* f = std::fopen(sc.capture_path.c_str(), "wb");
+    if (!f) {
+      std::fprintf(stderr, "cs_modemsim: cannot write %s: %s\n", sc.capture_path.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    capture = std::make_unique<cs::modemsim::CaptureLine>(*line, f);
+  }
+  cs::modemsim::SimLine& served = capture ? static_cast<cs::modemsim::SimLine&>(*capture) : *line;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  if (!sc.pty_link.empty()) {
+    cs::modemsim::PtyServer pty(served, log);
+    if (!pty.Open(sc.pty_link, &error)) {
+      std::fprintf(stderr, "cs_modemsim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("cs_modemsim serving %s (linked as %s)\n", pty.Device().c_str(),
+                sc.pty_link.c_str());
+    std::fflush(stdout);
+    // The port file tells a waiting script that the line is served; there is no TCP port.
+    if (!sc.port_file.empty()) {
+      if (std::FILE* f = std::fopen(sc.port_file.c_str(), "w")) {
+        std::fputs("0\n", f);
+        std::fclose(f);
+      }
+    }
+    pty.Run([&] { return g_stop != 0; });
+    log.Line("server stops");
+    return 0;
+  }
+  cs::modemsim::LineServer server(served, log, sc.faults);
   if (!server.Listen(sc.port, &error)) {
     std::fprintf(stderr, "cs_modemsim: cannot listen on 127.0.0.1:%d: %s\n", sc.port,
                  error.c_str());
@@ -53,8 +90,6 @@ int main(int argc, char** argv) {
   std::printf("cs_modemsim listening on 127.0.0.1:%d (set CS_COM1=rfc2217://127.0.0.1:%d)\n",
               server.Port(), server.Port());
   std::fflush(stdout);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   server.Run([&] { return g_stop != 0 || (sc.once && server.ConnectionsEnded() > 0); });
   log.Line("server stops");
   return 0;

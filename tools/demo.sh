@@ -4,9 +4,17 @@
 # modem simulator, behind which a simulated caller answers every question, hangs up, takes the
 # call-back and types both passwords. Afterwards the activity log and the caller's record,
 # before and after, are shown. The sample BBS folder is demo/.
+#
+# With --editor it opens the settings editor cscfg on the sample folder instead (made when
+# missing, kept when there): change settings, Save and Exit, and the next run of the door in
+# that folder (without --editor the folder is laid out afresh) uses them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+if [ "${1:-}" = "--editor" ]; then
+  [ -f demo/CS.CFG ] || { rm -rf demo && mkdir -p demo && build/tools/cs_make_sample demo --remote; }
+  cd demo && exec ../build/editor/cscfg
+fi
 rm -rf demo && mkdir -p demo
 build/tools/cs_make_sample demo --remote
 cp demo/EXITINFO.BBS demo/EXITINFO.BEFORE

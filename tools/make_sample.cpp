@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "door/bbsfiles/exit_info.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -19,10 +20,16 @@ bool Write(const std::filesystem::path& path, const std::string& bytes) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: cs_make_sample FOLDER [--remote]\n"
+    "Lays out a sample BBS folder (CS.CFG, DORINFO1.DEF, EXITINFO.BBS, USERS.BBS, a welcome\n"
+    "file) for a local caller, or with --remote for a caller on COM1 at 2400 bps.\n";
+
 int main(int argc, char** argv) {
+  if (cs::AnswerStandardOptions(argc, argv, "cs_make_sample", kUsage)) return 0;
   const bool remote = argc == 3 && std::string(argv[2]) == "--remote";
   if (argc != 2 && !remote) {
-    std::fprintf(stderr, "usage: cs_make_sample FOLDER [--remote]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::filesystem::path dir = argv[1];

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev libvterm-dev libgensio-dev libwrap0-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev python3-serial ccache
-          clang-format)
+          scdoc groff-base dpkg-dev file lintian ser2net clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "door/bbsfiles/exit_info.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 
 namespace {
@@ -28,11 +29,19 @@ std::vector<std::pair<std::string, std::string>> Fields(const cs::ExitInfoRecord
           {"File size", std::to_string(size) + " bytes"}};
 }
 
+constexpr const char* kUsage =
+    "usage: cs-show-record EXITINFO.BBS [EXITINFO-AFTER.BBS]\n"
+    "Shows the fields of an EXITINFO.BBS that the door reads and changes (phone numbers,\n"
+    "security level, flags, screen length, size), side by side for two files.\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cs::AnswerStandardOptions(argc, argv, "cs-show-record", kUsage)) return 0;
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: cs_show_record EXITINFO.BBS [EXITINFO-AFTER.BBS]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::vector<std::vector<std::pair<std::string, std::string>>> columns;

@@ -95,19 +95,16 @@ void DrawBox(Machine& m, const Box& b, const WindowLook& look) {
 
 }  // namespace
 
-void MakeWindow(Machine& machine, int TopRow, int LeftCol, int BottomRow, int RightCol,
-                int BorderStyle, int FrameFore, int FrameBack, int ExplodeDelay, int Shadow,
-                int TitleColour, std::string_view Title, int /*VideoPage*/, int FastWrite) {
+void MakeWindow(Machine& machine, const WindowDescription& w) {
   // The text screen has a single display page; every window goes to it.
   machine.screen.SetCursorVisible(false);
-  if (BorderStyle < 0 || BorderStyle > 4) BorderStyle = 0;
-  const WindowLook look{kBorders[BorderStyle],
-                        ColourPairAttr(FrameFore, FrameBack),
-                        FrameBack,
-                        Shadow,
-                        TitleColour,
-                        Title,
-                        FastWrite};
+  const int style = w.BorderStyle < 0 || w.BorderStyle > 4 ? 0 : w.BorderStyle;
+  const WindowLook look{kBorders[style], ColourPairAttr(w.FrameFore, w.FrameBack),
+                        w.FrameBack,     w.Shadow,
+                        w.TitleColour,   w.Title,
+                        w.FastWrite};
+  const int TopRow = w.TopRow, LeftCol = w.LeftCol, BottomRow = w.BottomRow, RightCol = w.RightCol,
+            ExplodeDelay = w.ExplodeDelay;
   const Box target{LeftCol, RightCol, TopRow, BottomRow};
 
   if (ExplodeDelay == 0) {

@@ -165,8 +165,19 @@ void PopupMessage(Door& door, int window_attr, int text_fg, std::string_view mes
   if (window_attr & 128) frame_fore += 16;
   const int frame_back = (window_attr >> 4) & 7;
   const bool local = door.session.LocalMode;
-  MakeWindow(door.machine, 11, left, 11, right, 4, frame_fore, frame_back, local ? 800 : 0, -2, 0,
-             "", 0, door.session.FastWrite);
+  MakeWindow(door.machine, {.TopRow = 11,
+                            .LeftCol = left,
+                            .BottomRow = 11,
+                            .RightCol = right,
+                            .BorderStyle = kBorderDoubleTopBottom,
+                            .FrameFore = frame_fore,
+                            .FrameBack = frame_back,
+                            .ExplodeDelay = local ? 800 : 0,
+                            .Shadow = kShadowDarkLowerLeft,
+                            .TitleColour = 0,
+                            .Title = "",
+                            .VideoPage = 0,
+                            .FastWrite = door.session.FastWrite});
   DirectWrite(door.machine, 11, left + 1, message, ColourPairAttr(text_fg, frame_back),
               door.session.FastWrite);
   if (!local) {

@@ -19,6 +19,9 @@ void ShowAndLog(Door& door, const std::string& text) {
 void HangUp(Door& door, setting::HangupMethod method) {
   Machine& m = door.machine;
   m.clock.WaitTicks(6);
+  // On a port whose DTR requests go unanswered only the escape code can break the call.
+  if (method == setting::HangupMethod::DtrFirst && !m.serial.DtrTrusted())
+    method = setting::HangupMethod::EscapeOnly;
 
   if (method == setting::HangupMethod::DtrFirst) {
     for (int i = 0; i < kDtrTries; ++i) {

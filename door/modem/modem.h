@@ -33,6 +33,10 @@ bool CarrierPresent(Door& door);
 // The result code a response line produces, or `current` when it matches nothing.
 ModemResult MatchResponse(std::string_view line, ModemResult current);
 
+// The command that prepares the modem for calling out (speaker on until a connect when
+// `speaker_mode` is nonzero).
+std::string ModemInitCommand(int speaker_mode);
+
 // Sends the command (no CR in `command`) and waits up to `timeout` seconds for a result code.
 ModemResult ModemCommand(Door& door, std::string_view command, int timeout);
 

@@ -95,4 +95,10 @@ ModemResult ModemCommand(Door& door, std::string_view command, int timeout) {
   return result;
 }
 
+std::string ModemInitCommand(int speaker_mode) {
+  std::string init = "AT&D3&C1Q0V1E0S7=50";
+  if (speaker_mode != 0) init += "M1";
+  return init;
+}
+
 }  // namespace cs

@@ -32,9 +32,7 @@ void PrepareModem(Door& door) {
   } while (door.machine.serial.Available() > 0);
   door.machine.clock.WaitSeconds(2);
 
-  std::string init = "AT&D3&C1Q0V1E0S7=50";
-  if (door.cfg.SpeakerMode != 0) init += "M1";
-  if (Command(door, init, 10) == ResultPending) {
+  if (Command(door, ModemInitCommand(door.cfg.SpeakerMode), 10) == ResultPending) {
     ShowLocal(door, "!!! Unable to initialize modem! Going down. !!!");
     LogLine(door, "  !!! Unable to initialize modem! Going down. !!!");
     EndSession(door);

@@ -11,7 +11,8 @@ namespace cs::posix {
 
 namespace {
 const char* Interpreter() {
-  for (const char* name : {"COMSPEC", "SHELL"}) {
+  // The sysop's own shell first; COMSPEC is kept for boards that set it to a program here.
+  for (const char* name : {"SHELL", "COMSPEC"}) {
     const char* path = std::getenv(name);
     // COMSPEC may still name the DOS interpreter (C:\COMMAND.COM): only a program that can
     // run here is taken.

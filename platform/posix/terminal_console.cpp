@@ -4,7 +4,9 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,6 +30,43 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 // Alt-letter scan codes of the PC keyboard, by letter.
 constexpr int kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Sequences that terminals send for keys their terminfo entry often leaves unnamed, with the PC
+// key each stands for: xterm's modified cursor keys, and the Home/End forms of the Linux
+// console, screen/tmux and rxvt, and cursor keys sent outside the keypad mode.
+struct ExtraKey {
+  const char* sequence;
+  Key key;
+};
+const ExtraKey kExtraKeys[] = {
+    {"\033[1;5D", Key{0, kScanCtrlLeft}},
+    {"\033[1;5C", Key{0, kScanCtrlRight}},
+    {"\033[1;5F", Key{0, kScanCtrlEnd}},
+    {"\033[1;5H", Key{0, kScanCtrlHome}},
+    {"\033[5D", Key{0, kScanCtrlLeft}},
+    {"\033[5C", Key{0, kScanCtrlRight}},
+    {"\033Od", Key{0, kScanCtrlLeft}},
+    {"\033Oc", Key{0, kScanCtrlRight}},
+    {"\033[8^", Key{0, kScanCtrlEnd}},
+    {"\033[7^", Key{0, kScanCtrlHome}},
+    {"\033[H", Key{0, kScanHome}},
+    {"\033[F", Key{0, kScanEnd}},
+    {"\033OH", Key{0, kScanHome}},
+    {"\033OF", Key{0, kScanEnd}},
+    {"\033[1~", Key{0, kScanHome}},
+    {"\033[4~", Key{0, kScanEnd}},
+    {"\033[7~", Key{0, kScanHome}},
+    {"\033[8~", Key{0, kScanEnd}},
+    {"\033[2~", Key{0, kScanInsert}},
+    {"\033[3~", Key{0, kScanDelete}},
+    // Cursor keys in their normal-mode form, from terminals that ignore the keypad mode.
+    {"\033[A", Key{0, kScanUp}},
+    {"\033[B", Key{0, kScanDown}},
+    {"\033[C", Key{0, kScanRight}},
+    {"\033[D", Key{0, kScanLeft}},
+};
+// Codes handed to curses for sequences it does not know yet, clear of its own.
+constexpr int kFirstExtraCode = KEY_MAX + 0x400;
 
 std::optional<unsigned char> UnicodeToCp437(char32_t ch) {
   if (ch >= 32 && ch < 127) return static_cast<unsigned char>(ch);
@@ -114,6 +153,18 @@ TerminalConsole::TerminalConsole(TextScreen& screen, Poller* poller) : screen_(s
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
+  int next_code = kFirstExtraCode;
+  for (const ExtraKey& extra : kExtraKeys) {
+    int code = key_defined(extra.sequence);
+    if (code < 0) continue;  // a prefix of another key: leave it to curses
+    if (code == 0) {
+      code = next_code++;
+      if (define_key(extra.sequence, code) != OK) continue;
+    } else if (KeyForCursesCode(code)) {
+      continue;  // curses already names this key
+    }
+    extra_keys_[code] = extra.key;
+  }
   has_colour_ = has_colors();
   if (has_colour_) {
     start_color();
@@ -139,10 +190,74 @@ void TerminalConsole::Shutdown() {
   endwin();
 }
 
-void TerminalConsole::Suspend() {
+bool TerminalConsole::SeparateScreen() const {
+  const char* leave = tigetstr("rmcup");
+  return leave != nullptr && leave != reinterpret_cast<char*>(-1) && *leave;
+}
+
+int TerminalConsole::LastTextRow() const {
+  int last = 0;
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (screen_.RowText(r).find_last_not_of(' ') != std::string::npos) last = r;
+  return last;
+}
+
+void TerminalConsole::PrintScreenText(int last_row) {
+  std::string out;
+  for (int r = 1; r <= last_row; ++r) {
+    std::string row = screen_.RowText(r);
+    row.erase(row.find_last_not_of(' ') + 1);
+    for (unsigned char ch : row) {
+      const char32_t u = Cp437ToUnicode(ch);
+      if (u < 0x80) {
+        out += static_cast<char>(u);
+      } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    out += "\r\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalConsole::ShutdownLeavingText() {
   if (!active_) return;
+  Present();
+  // Curses switches back to the terminal's own screen on the way out when the terminal has a
+  // separate one for full-screen programs; the text would vanish with it.
+  const bool separate = SeparateScreen();
+  const int last = LastTextRow();
+  if (!separate) {
+    move(std::min(last, kScreenRows - 1), 0);
+    refresh();
+  }
+  Shutdown();
+  if (separate) PrintScreenText(last);
+}
+
+void TerminalConsole::Suspend(bool leave_text) {
+  if (!active_) return;
+  Present();
+  const bool separate = SeparateScreen();
+  const int last = LastTextRow();
   def_prog_mode();
+  if (leave_text && !separate) {
+    move(std::min(last, kScreenRows - 1), 0);
+    refresh();
+  }
   endwin();
+  if (leave_text && separate) {
+    if (const char* clear = tigetstr("clear"); clear && clear != reinterpret_cast<char*>(-1))
+      putp(clear);
+    std::fflush(stdout);
+    PrintScreenText(last);
+  }
 }
 
 void TerminalConsole::Resume() {
@@ -154,6 +269,7 @@ void TerminalConsole::Resume() {
 
 void TerminalConsole::TerminalGone() {
   // Go on headless: the session is not the terminal's to end.
+  gone_ = true;
   if (watching_) poller_->Unwatch(STDIN_FILENO);
   watching_ = false;
   active_ = false;
@@ -230,7 +346,9 @@ void TerminalConsole::Present() {
   const int start = screen_.CursorShapeStart();
   const int end = screen_.CursorShapeEnd();
   int want = 0;
-  if (screen_.CursorVisible() && !(start & 0x20)) want = (end - start >= 3) ? 2 : 1;
+  // A shape that starts in the upper half and spans most of the cell shows as a block; a lower
+  // half (the editor's overwrite state) or a line as the normal cursor.
+  if (screen_.CursorVisible() && !(start & 0x20)) want = (start < 4 && end - start >= 3) ? 2 : 1;
   if (want != shown_cursor_) {
     curs_set(want);
     shown_cursor_ = want;
@@ -240,6 +358,7 @@ void TerminalConsole::Present() {
 }
 
 void TerminalConsole::Push(Key key) {
+  if (too_small_ && drop_keys_while_too_small) return;
   if (keys_.size() < kKeyBufferSize) keys_.push_back(key);
 }
 
@@ -254,6 +373,8 @@ void TerminalConsole::TakeKeys(bool reported_readable) {
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
         CheckSize();
+      } else if (auto extra = extra_keys_.find(static_cast<int>(ch)); extra != extra_keys_.end()) {
+        Push(extra->second);
       } else if (auto k = KeyForCursesCode(static_cast<int>(ch))) {
         Push(*k);
       }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,12 +38,22 @@ class TerminalConsole : public Keyboard {
   void Service();
   // Ends the terminal mode (also done by the destructor); the console is headless afterwards.
   void Shutdown();
+  // Ends the terminal mode so that the screen's text stays readable on the terminal: where
+  // the terminal switches back to the screen it had before, the text rows are printed there.
+  void ShutdownLeavingText();
   // Hands the terminal to another program (the sysop's shell) and takes it back, redrawing
   // the whole screen.
-  void Suspend();
+  // With `leave_text` the screen's text rows stay readable on the terminal meanwhile (the
+  // editor's line that tells the sysop how to come back).
+  void Suspend(bool leave_text = false);
   void Resume();
   // The terminal is smaller than the 80 x 25 screen (the sysop is told on the terminal).
   bool TooSmall() const { return too_small_; }
+  // The terminal went away while the program ran (hung up); no key will come any more.
+  bool Gone() override { return gone_; }
+  // Keys typed while the terminal is too small are dropped (the sysop cannot see what they
+  // would do). The editor asks for this; the door keeps its hot keys working blind.
+  bool drop_keys_while_too_small = false;
 
   std::optional<Key> ReadKey() override;
   std::optional<Key> PeekKey() override;
@@ -54,6 +65,13 @@ class TerminalConsole : public Keyboard {
   void CheckSize();
   void ShowTooSmall();
   void TerminalGone();
+  // Prints the screen's rows down to the last one that holds text, as UTF-8, on the terminal
+  // (curses is not running then).
+  void PrintScreenText(int last_row);
+  int LastTextRow() const;
+  // The terminal keeps a separate screen for full-screen programs and returns to its own one
+  // when curses ends.
+  bool SeparateScreen() const;
 
   TextScreen& screen_;
   std::unique_ptr<FdPoller> own_poller_;
@@ -61,6 +79,7 @@ class TerminalConsole : public Keyboard {
   bool active_ = false;
   bool watching_ = false;
   bool too_small_ = false;
+  bool gone_ = false;
   bool colour16_ = false;
   bool has_colour_ = false;
   int empty_reads_ = 0;
@@ -69,6 +88,8 @@ class TerminalConsole : public Keyboard {
   std::array<Cell, kScreenRows * kScreenCols> shown_{};
   int shown_cursor_ = -1;  // -1 unknown; else curs_set value last used
   std::deque<Key> keys_;
+  // Curses codes of keys the terminal description may not name (Ctrl-arrows and the like).
+  std::map<int, Key> extra_keys_;
 };
 
 // Keys as the PC delivers them, from what the terminal sends (exposed for tests).

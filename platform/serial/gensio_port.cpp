@@ -139,6 +139,7 @@ bool GensioSerialPort::Open(const PortSettings& settings) {
   got_modem_state_ = false;
   dcd_ = false;
   modem_lines_ = false;
+  dtr_untrusted_ = false;
   rx_.clear();
   tx_.clear();
   tx_sent_ = 0;
@@ -366,8 +367,20 @@ bool GensioSerialPort::Configure(const PortSettings& s) {
       modem_lines_)
     return false;
   std::uint32_t dtr = 0;
-  if (!Set("DTR on", sergensio_dtr, SERGENSIO_DTR_ON, kSetControl, kCtlDtrOn, &dtr) && modem_lines_)
-    return false;
+  bool timed_out = false;
+  if (!dtr_untrusted_ &&
+      !Set("DTR on", sergensio_dtr, SERGENSIO_DTR_ON, kSetControl, kCtlDtrOn, &dtr, &timed_out)) {
+    if (network_ && timed_out && !gone_) {
+      // The server took every setting but leaves DTR unanswered (ser2net in front of a device
+      // without modem lines does): the line carries data, but no hang-up can rely on DTR.
+      dtr_untrusted_ = true;
+      warning_ = address_.label +
+                 " took its settings but gave no answer to DTR: DTR cannot be trusted on this "
+                 "port, so the door hangs up with the modem's escape code (+++ and ATH0).";
+    } else if (modem_lines_) {
+      return false;
+    }
+  }
   error_.clear();
   return true;
 }
@@ -692,7 +705,7 @@ bool GensioSerialPort::CarrierLost() {
 }
 
 void GensioSerialPort::SetDtr(bool on) {
-  if (!io_ || gone_) return;
+  if (!io_ || gone_ || dtr_untrusted_) return;
   Flush();
   bool timed_out = false;
   const bool ok =

@@ -46,6 +46,8 @@ class GensioSerialPort : public SerialPort {
   bool IsOpen() const override { return io_ != nullptr; }
   std::string LastError() const override { return error_; }
   std::string Warning() const override { return warning_; }
+  bool ReportsCarrier() const override { return modem_lines_; }
+  bool DtrTrusted() const override { return !dtr_untrusted_; }
 
   void DiscardInput() override;
   int Available() override;
@@ -108,8 +110,9 @@ class GensioSerialPort : public SerialPort {
   int holder_fd_ = -1;    // a device kept open while the port is, so closing never hangs up
   bool network_ = false;  // a network port: the telnet layer is ours
   telnet::ComPortClient telnet_;
-  std::string rx_scratch_;    // one read's data out of the telnet layer
-  bool modem_lines_ = false;  // the port can tell the carrier-detect line
+  std::string rx_scratch_;      // one read's data out of the telnet layer
+  bool modem_lines_ = false;    // the port can tell the carrier-detect line
+  bool dtr_untrusted_ = false;  // the network port left a DTR request unanswered
   bool got_modem_state_ = false;
   bool dcd_ = false;
   bool gone_ = false;

@@ -25,6 +25,9 @@ class SimKeyboard : public Keyboard {
 
   std::optional<Key> ReadKey() override;
   std::optional<Key> PeekKey() override;
+  // The terminal hangs up at the given simulated time (now when omitted).
+  void HangUp(double at = -1) { gone_at_ = at < 0 ? clock_.Now() : at; }
+  bool Gone() override { return gone_at_ >= 0 && clock_.Now() >= gone_at_; }
 
  private:
   struct Timed {
@@ -33,6 +36,7 @@ class SimKeyboard : public Keyboard {
   };
   SimClock& clock_;
   std::deque<Timed> keys_;
+  double gone_at_ = -1;
 };
 
 }  // namespace cs::sim

@@ -38,6 +38,8 @@ class SimSerialPort : public SerialPort {
   void Deliver(std::string_view bytes);
   void SetCarrier(bool up) { carrier_ = up; }
   void SetCts(bool up) { cts_ = up; }
+  // The port answers no DTR request (DtrTrusted false).
+  void SetDtrUntrusted(bool untrusted) { dtr_untrusted_ = untrusted; }
   const std::string& Sent() const { return sent_; }
   void ClearSent() { sent_.clear(); }
   bool Dtr() const { return dtr_; }
@@ -56,6 +58,7 @@ class SimSerialPort : public SerialPort {
   bool Open(const PortSettings& settings) override;
   void Close() override;
   bool IsOpen() const override { return open_; }
+  bool DtrTrusted() const override { return !dtr_untrusted_; }
   void DiscardInput() override;
   int Available() override;
   int ReadChar() override;
@@ -78,6 +81,7 @@ class SimSerialPort : public SerialPort {
   bool carrier_ = true;
   bool cts_ = true;
   bool dtr_ = true;
+  bool dtr_untrusted_ = false;
   int handshake_ = 2;
   int carrier_watch_ = 0;
   bool xoff_paused_ = false;

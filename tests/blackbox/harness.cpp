@@ -1,6 +1,7 @@
 #include "tests/blackbox/harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -198,9 +199,18 @@ std::string ModemSimProcess::Output() const { return ReadFile(dir_ / "server-out
 
 DoorProcess::DoorProcess(const fs::path& folder, const std::map<std::string, std::string>& env,
                          int rows, int cols)
+    : DoorProcess(CS_DOOR_BINARY, folder, env, rows, cols) {}
+
+DoorProcess::DoorProcess(const std::string& program, const fs::path& folder,
+                         const std::map<std::string, std::string>& env, int rows, int cols,
+                         bool unprivileged)
     : screen_(rows > 0 ? rows : 25, cols > 0 ? cols : 80) {
   auto child_setup = [&] {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    if (unprivileged && geteuid() == 0) {
+      constexpr unsigned kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    }
     unsetenv("CS_HEADLESS");
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
@@ -214,7 +224,7 @@ DoorProcess::DoorProcess(const fs::path& folder, const std::map<std::string, std
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
       child_setup();
-      execl(CS_DOOR_BINARY, CS_DOOR_BINARY, static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -232,7 +242,7 @@ DoorProcess::DoorProcess(const fs::path& folder, const std::map<std::string, std
       dup2(out, 1);
       dup2(out, 2);
       child_setup();
-      execl(CS_DOOR_BINARY, CS_DOOR_BINARY, static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }

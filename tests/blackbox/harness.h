@@ -88,6 +88,11 @@ class DoorProcess {
  public:
   DoorProcess(const fs::path& folder, const std::map<std::string, std::string>& env, int rows = 25,
               int cols = 80);
+  // Another built program (the editor) the same way. With `unprivileged` a test running as
+  // root starts it as the user nobody, so the folder's permissions hold for it.
+  DoorProcess(const std::string& program, const fs::path& folder,
+              const std::map<std::string, std::string>& env, int rows = 25, int cols = 80,
+              bool unprivileged = false);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;

@@ -136,6 +136,13 @@ TEST(SettingsLoad, ReportsTable) {
        {"Error opening CS.CFG."},
        0,
        {{1, 1, MakeAttr(7, 0)}}},
+      {"editor, link to nothing",
+       SettingsReader::Editor,
+       [](const TempFolder& f) { std::filesystem::create_symlink("gone.cfg", f / "CS.CFG"); },
+       SettingsLoad::OpenFailed,
+       {"Error opening CS.CFG."},
+       0,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,18 +160,15 @@ TEST(SettingsLoad, ReportsTable) {
   }
 }
 
-TEST(SettingsLoad, EditorCreatesAnEmptyFileAndStartsFromDefaults) {
+TEST(SettingsLoad, EditorStartsFromDefaultsAndLeavesTheFileToTheFirstSave) {
   TempFolder folder;
   TextScreen screen;
   Settings settings;
   EXPECT_EQ(LoadSettings(SettingsReader::Editor, screen, folder.path(), settings),
-            SettingsLoad::Created);
+            SettingsLoad::Defaults);
   EXPECT_EQ(settings.values, Settings::Defaults().values);
-  ASSERT_TRUE(folder.Exists("CS.CFG"));
-  EXPECT_EQ(folder.Read("CS.CFG"), "");
-  // That empty file is a read error for the next start of either program.
-  EXPECT_EQ(LoadSettings(SettingsReader::Door, screen, folder.path(), settings),
-            SettingsLoad::ReadError);
+  // Nothing is written before a save, so leaving without one leaves no empty CS.CFG behind.
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(SettingsLoad, EditorReportsAFileItCannotCreate) {
@@ -232,8 +236,23 @@ TEST(SettingsSave, AFailedWriteLeavesTheOldFile) {
   // CS.CFG is a folder here: it cannot be replaced, and nothing may be lost.
   std::filesystem::create_directory(folder / "CS.CFG");
   folder.Write("CS.CFG/keep", "x");
-  EXPECT_FALSE(SaveSettings(folder.path(), Settings::Defaults()));
+  folder.Write("CSOLD.CFG", "older");
+  const SaveResult result = SaveSettings(folder.path(), Settings::Defaults());
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.problem, "CS.CFG is not a plain file (a folder or a device has that name).");
   EXPECT_EQ(folder.Read("CS.CFG/keep"), "x");
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), "older");
+}
+
+TEST(SettingsSave, ALinkedFileStaysLinkedAndTheFileItNamesIsReplaced) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "shared");
+  folder.Write("shared/cs.cfg", "before\r\n");
+  std::filesystem::create_symlink("shared/cs.cfg", folder / "CS.CFG");
+  EXPECT_TRUE(SaveSettings(folder.path(), Settings::Defaults()));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "CS.CFG"));
+  EXPECT_EQ(folder.Read("shared/cs.cfg"), FormatSettings(Settings::Defaults()));
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), "before\r\n");
 }
 
 }  // namespace

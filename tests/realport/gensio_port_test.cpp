@@ -159,6 +159,37 @@ TEST_F(PortTest, DtrFollowsTheDoorAndCloseLeavesItUp) {
   EXPECT_EQ(lines[lines.size() - 2], "dtr on");  // nothing between the last DTR and the end
 }
 
+// A server that takes the line's settings but never answers a DTR request: the port is used
+// all the same, the sysop is told that DTR cannot be trusted, and no later DTR request waits
+// for an answer that will not come.
+TEST_F(PortTest, DtrLeftUnansweredIsToldAndTheLineStillCarriesData) {
+  Faults f;
+  f.mute_dtr = true;
+  ServerThread server(-1, f);
+  auto port = MakePort(Url(server.Port()));
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  EXPECT_FALSE(port->DtrTrusted());
+  EXPECT_NE(port->Warning().find("COM1 (" + Url(server.Port()) +
+                                 ") took its settings but gave no answer to DTR: DTR cannot be "
+                                 "trusted on this port"),
+            std::string::npos)
+      << port->Warning();
+  EXPECT_TRUE(server.Log().Contains("baud 2400"));
+  const double before = posix::MonotonicSeconds();
+  port->SetDtr(false);
+  EXPECT_LT(posix::MonotonicSeconds() - before, 0.5);
+  EXPECT_FALSE(port->CarrierLost());
+  port->SendString("hello\xff");
+  EXPECT_EQ(ReadFor(*port, 6), "hello\xff");
+  // Opened anew on a server that answers DTR, the same port trusts it again.
+  port->Close();
+  ServerThread good;
+  com1_ = Url(good.Port());
+  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  EXPECT_TRUE(port->DtrTrusted());
+  EXPECT_TRUE(port->Warning().empty()) << port->Warning();
+}
+
 TEST_F(PortTest, CarrierDroppedByTheFarEndIsSeen) {
   ServerThread server(0.5);
   auto port = MakePort(Url(server.Port()));

@@ -49,7 +49,19 @@ TEST(MakeWindow, DrawsEachBorderStyleWithBlankInteriorInFrameColours) {
     SCOPED_TRACE("style " + std::to_string(c.style));
     sim::SimMachine m;
     FillBackground(m.screen);
-    MakeWindow(m.machine, 5, 10, 6, 13, c.style, 14, 4, 0, 0, -1, "", 0, 1);
+    MakeWindow(m.machine, {.TopRow = 5,
+                           .LeftCol = 10,
+                           .BottomRow = 6,
+                           .RightCol = 13,
+                           .BorderStyle = c.style,
+                           .FrameFore = 14,
+                           .FrameBack = 4,
+                           .ExplodeDelay = 0,
+                           .Shadow = 0,
+                           .TitleColour = -1,
+                           .Title = "",
+                           .VideoPage = 0,
+                           .FastWrite = 1});
     EXPECT_EQ(Chars(m.screen, 4, 9, 14), c.top);
     EXPECT_EQ(Chars(m.screen, 5, 9, 14), c.middle);
     EXPECT_EQ(Chars(m.screen, 6, 9, 14), c.middle);
@@ -66,7 +78,19 @@ TEST(MakeWindow, DrawsEachBorderStyleWithBlankInteriorInFrameColours) {
 
 TEST(MakeWindow, FrameAttributeBlinksWithForegroundSixteenUp) {
   sim::SimMachine m;
-  MakeWindow(m.machine, 5, 10, 5, 12, 1, 30, 1, 0, 0, -1, "", 0, 1);
+  MakeWindow(m.machine, {.TopRow = 5,
+                         .LeftCol = 10,
+                         .BottomRow = 5,
+                         .RightCol = 12,
+                         .BorderStyle = 1,
+                         .FrameFore = 30,
+                         .FrameBack = 1,
+                         .ExplodeDelay = 0,
+                         .Shadow = 0,
+                         .TitleColour = -1,
+                         .Title = "",
+                         .VideoPage = 0,
+                         .FastWrite = 1});
   EXPECT_EQ(m.screen.At(4, 9).attr, 0x80 + 0x1E);
   EXPECT_EQ(m.screen.At(5, 11).attr, 0x80 + 0x1E);
 }
@@ -121,7 +145,19 @@ TEST(MakeWindow, TitleFitsInTheTopBorderOrIsLeftOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sim::SimMachine m;
-    MakeWindow(m.machine, 7, 30, 12, 50, c.style, 14, 4, 0, 0, c.title_colour, c.title, 0, 1);
+    MakeWindow(m.machine, {.TopRow = 7,
+                           .LeftCol = 30,
+                           .BottomRow = 12,
+                           .RightCol = 50,
+                           .BorderStyle = c.style,
+                           .FrameFore = 14,
+                           .FrameBack = 4,
+                           .ExplodeDelay = 0,
+                           .Shadow = 0,
+                           .TitleColour = c.title_colour,
+                           .Title = c.title,
+                           .VideoPage = 0,
+                           .FastWrite = 1});
     EXPECT_EQ(Chars(m.screen, 6, 29, 51), c.top);
     for (std::size_t i = 0; i < c.title_attrs.size(); ++i)
       EXPECT_EQ(m.screen.At(6, 30 + static_cast<int>(i)).attr, c.title_attrs[i])
@@ -163,7 +199,19 @@ TEST(MakeWindow, ExplodesFromTheCentreInFourStepsWithAPauseAfterEach) {
       shots.push_back(m.screen);
       m.screen = TextScreen();
     });
-  MakeWindow(m.machine, 7, 30, 12, 50, 1, 14, 4, 1000, -2, -1, "", 0, 1);
+  MakeWindow(m.machine, {.TopRow = 7,
+                         .LeftCol = 30,
+                         .BottomRow = 12,
+                         .RightCol = 50,
+                         .BorderStyle = 1,
+                         .FrameFore = 14,
+                         .FrameBack = 4,
+                         .ExplodeDelay = 1000,
+                         .Shadow = -2,
+                         .TitleColour = -1,
+                         .Title = "",
+                         .VideoPage = 0,
+                         .FastWrite = 1});
   EXPECT_NEAR(m.clock.Now() - start, 4 * step, 1e-9);
   const std::vector<Seen> expected = {
       {37, 43, 9, 10}, {34, 46, 8, 11}, {31, 49, 7, 12}, {30, 50, 7, 12}};
@@ -180,8 +228,32 @@ TEST(MakeWindow, NegativeDelayAnimatesWithoutPausesAndEndsLikeAnImmediateDraw) {
   FillBackground(exploded.screen);
   FillBackground(at_once.screen);
   const double start = exploded.clock.Now();
-  MakeWindow(exploded.machine, 7, 30, 12, 50, 2, 14, 3, -1, -2, 15, " Please Select ", 0, 1);
-  MakeWindow(at_once.machine, 7, 30, 12, 50, 2, 14, 3, 0, -2, 15, " Please Select ", 0, 1);
+  MakeWindow(exploded.machine, {.TopRow = 7,
+                                .LeftCol = 30,
+                                .BottomRow = 12,
+                                .RightCol = 50,
+                                .BorderStyle = 2,
+                                .FrameFore = 14,
+                                .FrameBack = 3,
+                                .ExplodeDelay = -1,
+                                .Shadow = -2,
+                                .TitleColour = 15,
+                                .Title = " Please Select ",
+                                .VideoPage = 0,
+                                .FastWrite = 1});
+  MakeWindow(at_once.machine, {.TopRow = 7,
+                               .LeftCol = 30,
+                               .BottomRow = 12,
+                               .RightCol = 50,
+                               .BorderStyle = 2,
+                               .FrameFore = 14,
+                               .FrameBack = 3,
+                               .ExplodeDelay = 0,
+                               .Shadow = -2,
+                               .TitleColour = 15,
+                               .Title = " Please Select ",
+                               .VideoPage = 0,
+                               .FastWrite = 1});
   EXPECT_EQ(exploded.clock.Now(), start);
   EXPECT_EQ(exploded.screen.SaveAll(), at_once.screen.SaveAll());
 }
@@ -224,7 +296,19 @@ TEST(MakeWindow, DrawsTheFourShadowKinds) {
     SCOPED_TRACE(c.name);
     sim::SimMachine m;
     FillBackground(m.screen);
-    MakeWindow(m.machine, 5, 10, 6, 13, 1, 14, 1, 0, c.shadow, -1, "", 0, 1);
+    MakeWindow(m.machine, {.TopRow = 5,
+                           .LeftCol = 10,
+                           .BottomRow = 6,
+                           .RightCol = 13,
+                           .BorderStyle = 1,
+                           .FrameFore = 14,
+                           .FrameBack = 1,
+                           .ExplodeDelay = 0,
+                           .Shadow = c.shadow,
+                           .TitleColour = -1,
+                           .Title = "",
+                           .VideoPage = 0,
+                           .FastWrite = 1});
     for (auto [r, col, ch, attr] : c.cells) {
       EXPECT_EQ(m.screen.At(r, col).ch, ch) << r << "," << col;
       EXPECT_EQ(m.screen.At(r, col).attr, attr) << r << "," << col;
@@ -237,7 +321,19 @@ TEST(MakeWindow, DrawsTheFourShadowKinds) {
 TEST(MakeWindow, LeftShadowOfAWindowFramedFromColumnThreeFillsColumnsOneAndTwo) {
   sim::SimMachine m;
   FillBackground(m.screen);
-  MakeWindow(m.machine, 10, 4, 10, 20, 1, 14, 2, 0, -2, -1, "", 0, 1);
+  MakeWindow(m.machine, {.TopRow = 10,
+                         .LeftCol = 4,
+                         .BottomRow = 10,
+                         .RightCol = 20,
+                         .BorderStyle = 1,
+                         .FrameFore = 14,
+                         .FrameBack = 2,
+                         .ExplodeDelay = 0,
+                         .Shadow = -2,
+                         .TitleColour = -1,
+                         .Title = "",
+                         .VideoPage = 0,
+                         .FastWrite = 1});
   EXPECT_EQ(m.screen.At(10, 1).attr, 8);
   EXPECT_EQ(m.screen.At(11, 2).attr, 8);
   EXPECT_EQ(m.screen.At(12, 1).attr, 8);
@@ -249,8 +345,32 @@ TEST(MakeWindow, HidesTheCursorAndPacesCharactersOnlyWithoutFastWrite) {
   for (int explode : {0, -1}) {
     sim::SimMachine fast, paced;
     const double start = fast.clock.Now();
-    MakeWindow(fast.machine, 10, 30, 11, 49, 1, 14, 2, explode, -2, -1, "", 0, 1);
-    MakeWindow(paced.machine, 10, 30, 11, 49, 1, 14, 2, explode, -2, -1, "", 0, 0);
+    MakeWindow(fast.machine, {.TopRow = 10,
+                              .LeftCol = 30,
+                              .BottomRow = 11,
+                              .RightCol = 49,
+                              .BorderStyle = 1,
+                              .FrameFore = 14,
+                              .FrameBack = 2,
+                              .ExplodeDelay = explode,
+                              .Shadow = -2,
+                              .TitleColour = -1,
+                              .Title = "",
+                              .VideoPage = 0,
+                              .FastWrite = 1});
+    MakeWindow(paced.machine, {.TopRow = 10,
+                               .LeftCol = 30,
+                               .BottomRow = 11,
+                               .RightCol = 49,
+                               .BorderStyle = 1,
+                               .FrameFore = 14,
+                               .FrameBack = 2,
+                               .ExplodeDelay = explode,
+                               .Shadow = -2,
+                               .TitleColour = -1,
+                               .Title = "",
+                               .VideoPage = 0,
+                               .FastWrite = 0});
     EXPECT_FALSE(fast.screen.CursorVisible());
     EXPECT_FALSE(paced.screen.CursorVisible());
     EXPECT_EQ(fast.clock.Now(), start);
@@ -269,7 +389,19 @@ TEST(MakeWindow, UpsideDownInteriorEndsInsteadOfGrowingForEver) {
   sim::SimMachine m;
   m.clock.SetRunawayLimit(5);
   // The call returns; a window that grew for ever would meet the runaway limit, which throws.
-  EXPECT_NO_THROW(MakeWindow(m.machine, 12, 40, 6, 30, 1, 14, 2, 100, 0, -1, "", 0, 1));
+  EXPECT_NO_THROW(MakeWindow(m.machine, {.TopRow = 12,
+                                         .LeftCol = 40,
+                                         .BottomRow = 6,
+                                         .RightCol = 30,
+                                         .BorderStyle = 1,
+                                         .FrameFore = 14,
+                                         .FrameBack = 2,
+                                         .ExplodeDelay = 100,
+                                         .Shadow = 0,
+                                         .TitleColour = -1,
+                                         .Title = "",
+                                         .VideoPage = 0,
+                                         .FastWrite = 1}));
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ void LineServer::Accept() {
   telnet_ = std::make_unique<TelnetComPortServer>(*port_device_);
   telnet_->refuse_com_port = faults_.refuse;
   telnet_->never_notify = faults_.silent;
+  telnet_->dtr_unanswered = faults_.mute_dtr;
   telnet_->Start();
   log_.Line("connect");
   line_.Connected(connected_at_);

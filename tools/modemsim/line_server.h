@@ -16,6 +16,7 @@ namespace cs::modemsim {
 struct Faults {
   bool refuse = false;      // refuse the Com Port option
   bool silent = false;      // agree to it but never report the modem state
+  bool mute_dtr = false;    // take every setting but never answer a DTR request
   bool malformed = false;   // send malformed subnegotiations once the option is agreed
   bool broken = false;      // answers that break the client's bookkeeping (a bad speed
                             // answer, a subnegotiation never closed)

@@ -11,8 +11,11 @@ const char* const kUsage =
     "127.0.0.1; the door reaches it with CS_COM1=rfc2217://127.0.0.1:PORT. The devices run on\n"
     "real time. Texts may hold \\r, \\n, \\e, \\t, \\\\ and \\xHH.\n"
     "  --port N             TCP port (default 2217; 0 picks a free one)\n"
-    "  --port-file FILE     write the port number there once listening\n"
+    "  --port-file FILE     write the port number there once listening (0 with --pty)\n"
+    "  --pty LINK           serve a pseudo-terminal instead of a socket; LINK becomes a\n"
+    "                       symbolic link to its device (no modem lines pass through it)\n"
     "  --log FILE           write the event log there (default: standard error)\n"
+    "  --capture FILE       write every byte the door sends there, as received\n"
     "  --line modem|echo    the modem and caller (default), or a line with the carrier up\n"
     "                       that echoes what the door sends\n"
     "  --connect TEXT       the call the door starts on (default \"CONNECT 2400\")\n"
@@ -30,8 +33,10 @@ const char* const kUsage =
     "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
 
     "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     "
-    "stall-after=S | close-after=S\n"
-    "  --once             stop when the first connection ends\n";
+    "dtr-unanswered | stall-after=S | close-after=S\n"
+    "  --once             stop when the first connection ends\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n";
 
 namespace {
 bool Number(const std::string& text, double* out) {
@@ -159,6 +164,10 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       if (!value(&sc->port_file)) return false;
     } else if (a == "--log") {
       if (!value(&sc->log_path)) return false;
+    } else if (a == "--pty") {
+      if (!value(&sc->pty_link)) return false;
+    } else if (a == "--capture") {
+      if (!value(&sc->capture_path)) return false;
     } else if (a == "--line") {
       if (!value(&sc->line)) return false;
       if (sc->line != "echo" && sc->line != "modem") {
@@ -231,6 +240,8 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         sc->faults.refuse = true;
       } else if (v == "silent") {
         sc->faults.silent = true;
+      } else if (v == "dtr-unanswered") {
+        sc->faults.mute_dtr = true;
       } else if (v == "malformed") {
         sc->faults.malformed = true;
       } else if (v == "broken") {

@@ -15,6 +15,8 @@ struct Scenario {
   int port = 2217;
   std::string port_file;
   std::string log_path;
+  std::string pty_link;      // serve a pseudo-terminal (linked there) instead of a socket
+  std::string capture_path;  // every byte the door sends is written there
   std::string line = "modem";
   double drop_after = -1;  // the far end drops the carrier this long after the door connects
   ModemScenario modem;     // the modem line: the call, the caller's script, the dial outcomes

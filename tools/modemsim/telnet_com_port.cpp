@@ -169,6 +169,12 @@ void TelnetComPortServer::Subnegotiation(std::string_view sb) {
       byte_value(kSetStopSize + kServerOffset, &ComPortDevice::SetStopSize);
       return;
     case kSetControl:
+      if (dtr_unanswered && v.size() == 1 &&
+          (static_cast<unsigned char>(v[0]) == kCtlDtrOn ||
+           static_cast<unsigned char>(v[0]) == kCtlDtrOff)) {
+        device_.Note("DTR request left unanswered");
+        return;
+      }
       byte_value(kSetControl + kServerOffset, &ComPortDevice::SetControl);
       return;
     case kFlowSuspend:

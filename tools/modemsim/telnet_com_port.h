@@ -63,6 +63,9 @@ class TelnetComPortServer {
   // For the tests of bad peers: refuse the option, or never report the modem state.
   bool refuse_com_port = false;
   bool never_notify = false;
+  // Take every setting but leave DTR requests unanswered, as ser2net does in front of a
+  // device without modem lines.
+  bool dtr_unanswered = false;
 
  private:
   void Negotiate(unsigned char verb, unsigned char option);

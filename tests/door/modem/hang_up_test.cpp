@@ -40,6 +40,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
     std::vector<bool> dtr;
     std::string to_caller;
     std::vector<std::string> commands;
+    bool dtr_trusted = true;
   } cases[] = {
       {"DTR hangs up", setting::HangupMethod::DtrFirst, 2, 2, dtr_blip, "", {}},
       {"DTR hangs up and resets", setting::HangupMethod::DtrFirst, 3, 2, dtr_blip, "", {}},
@@ -53,6 +54,15 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
        {},
        "+++ATH0\r+++",
        {"ATH0"}},
+      // A port that leaves DTR requests unanswered is hung up by the escape code alone.
+      {"DTR untrusted, escape instead",
+       setting::HangupMethod::DtrFirst,
+       2,
+       2,
+       {},
+       "+++",
+       {"ATH0"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,6 +73,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
     mo.ConnectPeer([&](std::string_view b) { far += b; });
     fresh.serial.Open(PortSettings{});
     fresh.serial.SetCarrierWatch(1);
+    fresh.serial.SetDtrUntrusted(!c.dtr_trusted);
     sim::ModemProfile p;
     p.dtr_mode = c.dtr_mode;
     mo.SetStoredProfile(p);

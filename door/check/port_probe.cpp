@@ -1,0 +1,49 @@
+#include <string>
+
+#include "door/check/set_up_check.h"
+
+namespace cs::check {
+
+namespace {
+
+// How long the modem has to answer the initialisation.
+constexpr double kAnswerSeconds = 3.0;
+
+}  // namespace
+
+PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings, bool send_init,
+                    const std::string& init) {
+  PortProbe p;
+  if (!port.Open(settings)) {
+    p.error = port.LastError();
+    return p;
+  }
+  p.opened = true;
+  p.warning = port.Warning();
+  p.carrier_known = port.ReportsCarrier();
+  p.carrier = p.carrier_known && !port.CarrierLost();
+  // A modem with a call on line is in data mode: the command would go to the caller.
+  if (send_init && !p.carrier) {
+    p.init_sent = true;
+    port.DiscardInput();
+    port.SendString(init + "\r");
+    const double start = clock.TimeOfDay();
+    for (;;) {
+      while (port.Available() > 0) {
+        const int c = port.ReadChar();
+        if (c >= 0) p.modem_answer += static_cast<char>(c);
+      }
+      if (p.modem_answer.find("OK\r") != std::string::npos ||
+          p.modem_answer.find("ERROR") != std::string::npos)
+        break;
+      double elapsed = clock.TimeOfDay() - start;
+      if (elapsed < 0) elapsed += 86400;
+      if (elapsed >= kAnswerSeconds) break;
+      clock.WaitNextTick();
+    }
+  }
+  port.Close();
+  return p;
+}
+
+}  // namespace cs::check

@@ -1,0 +1,152 @@
+// The CS.CFG part of the set-up check: whether the door can read the file at all, and which
+// of its 33 lines hold something the door will read differently from what the sysop meant.
+#include <cctype>
+#include <string_view>
+
+#include "config/settings_file.h"
+#include "door/base/working_settings.h"
+#include "door/check/set_up_check.h"
+
+namespace cs::check {
+
+namespace {
+
+enum class Form {
+  Text,     // any text
+  Number,   // digits
+  Choice,   // one of `choices`
+  Hour,     // 0..23
+  EndHour,  // 0..23, or 25 for midnight
+  AreaCode  // exactly three digits
+};
+
+struct LineForm {
+  Form form;
+  std::string_view choices = {};  // the values the editor offers, e.g. "01"
+};
+
+// The form of each line, in line order.
+constexpr LineForm kForms[kSettingCount] = {
+    {Form::Text},         {Form::Text},          {Form::Number},        {Form::Text},
+    {Form::Text},         {Form::Choice, "012"}, {Form::Choice, "012"}, {Form::Text},
+    {Form::Number},       {Form::Choice, "01"},  {Form::Number},        {Form::Text},
+    {Form::Choice, "01"}, {Form::Number},        {Form::Number},        {Form::Number},
+    {Form::Choice, "12"}, {Form::Choice, "01"},  {Form::Choice, "01"},  {Form::Choice, "01"},
+    {Form::Number},       {Form::AreaCode},      {Form::Choice, "01"},  {Form::Number},
+    {Form::Text},         {Form::Choice, "01"},  {Form::Hour},          {Form::EndHour},
+    {Form::Choice, "01"}, {Form::Hour},          {Form::EndHour},       {Form::Choice, "01"},
+    {Form::Choice, "01"},
+};
+
+std::string Quoted(std::string_view value) {
+  std::string out = "\"";
+  for (unsigned char c : value) {
+    if (c == '\r')
+      out += "<CR>";
+    else if (c == '\n')
+      out += "<LF>";
+    else if (c < 32 || c == 127)
+      out += "<" + std::to_string(c) + ">";
+    else
+      out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s)
+    if (!std::isdigit(c)) return false;
+  return true;
+}
+
+std::string_view WithoutBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string Subject(int index) {
+  return "CS.CFG line " + std::to_string(index + 1) + " (" +
+         std::string(SettingsTable()[static_cast<std::size_t>(index)].name) + ")";
+}
+
+// What is odd about one value; empty when nothing is.
+std::string OddValue(int index, std::string_view value) {
+  const LineForm f = kForms[index];
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    return Quoted(value) + " holds a line-end character: the line is 44 characters long or " +
+           "its CR stands alone, so the lines after it may be read shifted";
+  if (f.form == Form::Text) return {};
+  const std::string_view bare = WithoutBlanks(value);
+  const bool digits = AllDigits(bare);
+  const std::int32_t n = TextToNumber(value, index == 2 || index == 20 ? 32 : 16);
+  const std::string reads = "; the door reads " + std::to_string(n);
+  if (!digits) {
+    return Quoted(value) + " is not a number" + reads;
+  }
+  switch (f.form) {
+    case Form::Choice:
+      if (bare.size() == 1 && f.choices.find(bare[0]) != std::string_view::npos) return {};
+      if (f.choices == "12")
+        return Quoted(value) + " is neither 1 (pulse) nor 2 (tone); the door dials pulse";
+      return Quoted(value) + " is not one of " +
+             std::string(f.choices == "01" ? "0, 1" : "0, 1, 2") + reads;
+    case Form::Hour:
+      if (n <= 23) return {};
+      return Quoted(value) + " is not an hour from 0 to 23";
+    case Form::EndHour:
+      if (n <= 23 || n == 25) return {};
+      return Quoted(value) + " is not an hour from 0 to 23, nor 25 for midnight";
+    case Form::AreaCode:
+      if (bare.size() == 3) return {};
+      return Quoted(value) + " is not a three-digit area code";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool CheckSettingsBytes(const std::string& bytes, Report& report, Settings& settings) {
+  std::size_t pos = 0;
+  int odd = 0;
+  for (int i = 0; i < kSettingCount; ++i) {
+    const std::size_t start = pos;
+    SettingsLine line = ReadSettingsLine(bytes, pos);
+    if (line.error && i < kSettingCount - 1) {
+      report.Add(
+          Verdict::Fail, Subject(i),
+          start >= bytes.size()
+              ? "missing: the file ends after line " + std::to_string(i) +
+                    "; the door stops with \"Error reading CS.CFG!\" (recreate it with cscfg)"
+              : "has no line end before the file ends; the door stops with \"Error "
+                "reading CS.CFG!\"");
+      return false;
+    }
+    if (line.error) {
+      report.Add(Verdict::Note, Subject(i),
+                 line.value.empty() ? "missing; the door reads 0 (no XON/XOFF)"
+                                    : "has no line end; the door takes " + Quoted(line.value));
+    } else if (line.value.size() == SettingsReadWindow &&
+               line.value.find('\r') == std::string::npos) {
+      ++odd;
+      report.Add(Verdict::Warn, Subject(i),
+                 "is longer than 43 characters: its rest is read as the next line and every "
+                 "line after it moves down one");
+    }
+    settings.values[static_cast<std::size_t>(i)] = line.value;
+    if (const std::string why = OddValue(i, line.value); !why.empty()) {
+      ++odd;
+      report.Add(Verdict::Warn, Subject(i), why);
+    }
+  }
+  if (pos < bytes.size() && bytes.substr(pos).find_first_not_of("\x1a") != std::string::npos)
+    report.Add(Verdict::Note, "CS.CFG", "lines after the 33rd are ignored (and dropped by cscfg)");
+  report.Add(Verdict::Ok, "CS.CFG",
+             "33 settings read" +
+                 (odd == 0 ? std::string() : ", " + std::to_string(odd) + " of them odd (above)"));
+  return true;
+}
+
+}  // namespace cs::check

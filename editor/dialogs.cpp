@@ -1,0 +1,208 @@
+#include "editor/dialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/draw.h"
+#include "editor/field_editor.h"
+#include "window/window.h"
+
+namespace cs::editor {
+
+namespace {
+
+constexpr int kDialogRow = 10;
+constexpr int kDialogExplode = 500;
+// Cursor shapes (scan lines) of the two Insert states: a full block inserts, a lower half
+// block overwrites.
+constexpr int kInsertShape[2] = {0, 7};
+constexpr int kOverwriteShape[2] = {4, 7};
+
+int Len(std::string_view s) { return static_cast<int>(s.size()); }
+
+// Saves the whole screen for the life of a dialog and puts it back (cursor included) at the
+// end, however the dialog ends.
+class ScreenKeeper {
+ public:
+  explicit ScreenKeeper(TextScreen& screen)
+      : screen_(screen),
+        image_(screen.SaveAll()),
+        row_(screen.CursorRow()),
+        col_(screen.CursorCol()),
+        visible_(screen.CursorVisible()),
+        start_(screen.CursorShapeStart()),
+        end_(screen.CursorShapeEnd()) {}
+  ~ScreenKeeper() {
+    screen_.RestoreAll(image_);
+    screen_.SetCursor(row_, col_);
+    screen_.SetCursorShape(start_, end_);
+    screen_.SetCursorVisible(visible_);
+  }
+  ScreenKeeper(const ScreenKeeper&) = delete;
+  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
+
+ private:
+  TextScreen& screen_;
+  std::vector<Cell> image_;
+  int row_, col_;
+  bool visible_;
+  int start_, end_;
+};
+
+WindowDescription DialogWindow(int top, int left, int bottom, int right, int back,
+                               std::string_view title) {
+  return {.TopRow = top,
+          .LeftCol = left,
+          .BottomRow = bottom,
+          .RightCol = right,
+          .BorderStyle = kBorderSingle,
+          .FrameFore = 14,
+          .FrameBack = back,
+          .ExplodeDelay = kDialogExplode,
+          .Shadow = kShadowDarkLowerLeft,
+          .TitleColour = 15,
+          .Title = title,
+          .VideoPage = 0,
+          .FastWrite = 0};
+}
+
+}  // namespace
+
+void AskText(Editor& editor, std::string_view prompt, std::string& value, int max_length,
+             int mask) {
+  TextScreen& screen = editor.machine.screen;
+  ScreenKeeper keep(screen);
+  FieldState field = MakeField(value, max_length, mask, editor.Insert);
+  // The window is as wide as the field: a value longer than its limit shows whole.
+  const int p = Len(prompt);
+  const int left = (78 - p - field.width) / 2 - 1;
+  const int right = left + p + field.width + 5;
+  MakeWindow(editor.machine,
+             DialogWindow(kDialogRow, left, kDialogRow, right, 2, " Input Needed "));
+  Write(editor, kDialogRow, left + 2, prompt, kAttrPromptText);
+  const int field_col = left + p + 4;
+
+  FieldExit exit = FieldExit::None;
+  while (exit == FieldExit::None) {
+    Write(editor, kDialogRow, field_col, FieldImage(field), kAttrSelected);
+    const int* shape = field.insert ? kInsertShape : kOverwriteShape;
+    screen.SetCursorShape(shape[0], shape[1]);
+    screen.SetCursor(kDialogRow, field_col + field.cursor);
+    screen.SetCursorVisible(true);
+    exit = PressFieldKey(field, WaitKey(editor));
+    editor.Insert = field.insert;
+  }
+  if (exit == FieldExit::Enter) value = field.text;
+}
+
+void AskYesNo(Editor& editor, std::string_view prompt, int& choice) {
+  ScreenKeeper keep(editor.machine.screen);
+  const int p = Len(prompt);
+  const int t = p + 8;  // the prompt followed by "Yes   No"
+  const int left = (78 - t) / 2;
+  const int right = left + t + 6;
+  MakeWindow(editor.machine,
+             DialogWindow(kDialogRow, left, kDialogRow, right, 3, " Please Select "));
+  Write(editor, kDialogRow, left + 1, std::string(prompt) + "  Yes   No", kAttrChoiceText);
+
+  // Each option with the blanks beside it: normal and highlighted.
+  auto show = [&](int option, bool highlighted) {
+    if (option == 1)
+      Write(editor, kDialogRow, left + p + 2, highlighted ? " YES " : " Yes ",
+            highlighted ? kAttrSelected : kAttrChoiceText);
+    else if (option == 0)
+      Write(editor, kDialogRow, left + p + 8, highlighted ? " NO " : " No ",
+            highlighted ? kAttrSelected : kAttrChoiceText);
+  };
+  int current = choice;
+  show(current, true);
+  for (;;) {
+    const Key key = WaitKey(editor);
+    if (key.extended() && (key.scan == kScanLeft || key.scan == kScanRight)) {
+      show(current, false);
+      current += key.scan == kScanLeft ? -1 : 1;
+      if (current < 0) current = 1;
+      if (current > 1) current = 0;
+      show(current, true);
+    } else if (!key.extended() && key.ch == kEnter) {
+      choice = current;
+      return;
+    } else if (!key.extended() && key.ch == kEsc) {
+      return;
+    }
+  }
+}
+
+void AskOneOfThree(Editor& editor, std::string_view prompt,
+                   const std::array<std::string_view, 3>& labels, int& choice) {
+  ScreenKeeper keep(editor.machine.screen);
+  const std::string line =
+      std::string(labels[0]) + "   " + std::string(labels[1]) + "   " + std::string(labels[2]);
+  const int ld = Len(line);
+  const int p = Len(prompt);
+  const int left = (80 - ld) / 2 - 1;
+  const int right = left + ld + 3;
+  const int c = left + 2;
+  MakeWindow(editor.machine,
+             DialogWindow(kDialogRow, left, kDialogRow + 1, right, 3, " Input Desired "));
+  // A prompt as long as the choices starts with them instead of before the window.
+  Write(editor, kDialogRow, left + std::max((ld + 3 - p) / 2, 1), prompt, kAttrChoiceText);
+  Write(editor, kDialogRow + 1, c, line, kAttrChoiceText);
+
+  const int cols[3] = {c - 1, c + Len(labels[0]) + 2, c + Len(labels[0]) + Len(labels[1]) + 5};
+  auto shown = [](int value) { return value == 2 || value == 3 ? value : 1; };
+  auto show = [&](int value, bool highlighted) {
+    const int i = shown(value) - 1;
+    Write(editor, kDialogRow + 1, cols[i],
+          " " + std::string(labels[static_cast<std::size_t>(i)]) + " ",
+          highlighted ? kAttrSelected : kAttrChoiceText);
+  };
+  int current = choice;
+  show(current, true);
+  for (;;) {
+    const Key key = WaitKey(editor);
+    if (key.extended() && (key.scan == kScanLeft || key.scan == kScanRight)) {
+      show(current, false);
+      current += key.scan == kScanLeft ? -1 : 1;
+      if (current <= 0) current = 3;
+      if (current > 3) current = 1;
+      show(current, true);
+    } else if (!key.extended() && key.ch == kEnter) {
+      choice = current;
+      return;
+    } else if (!key.extended() && key.ch == kEsc) {
+      return;
+    }
+  }
+}
+
+void ShowMessage(Editor& editor, std::string_view title, const std::vector<std::string>& lines) {
+  ScreenKeeper keep(editor.machine.screen);
+  int width = Len(title) + 4;
+  for (const auto& l : lines) width = std::max(width, Len(l) + 2);
+  width = std::min(width, 76);
+  const int n = static_cast<int>(lines.size());
+  const int top = 10 - n / 2;
+  const int left = (80 - width) / 2 + 1;
+  MakeWindow(editor.machine, {.TopRow = top,
+                              .LeftCol = left,
+                              .BottomRow = top + n - 1,
+                              .RightCol = left + width - 1,
+                              .BorderStyle = kBorderDouble,
+                              .FrameFore = 14,
+                              .FrameBack = 4,
+                              .ExplodeDelay = kDialogExplode,
+                              .Shadow = kShadowDarkLowerLeft,
+                              .TitleColour = 15,
+                              .Title = title,
+                              .VideoPage = 0,
+                              .FastWrite = 0});
+  for (int i = 0; i < n; ++i)
+    Write(editor, top + i, left + 1,
+          std::string_view(lines[static_cast<std::size_t>(i)])
+              .substr(0, static_cast<std::size_t>(width - 2)),
+          kAttrMessageText);
+  WaitKey(editor);
+}
+
+}  // namespace cs::editor

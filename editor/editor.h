@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "config/settings.h"
+#include "platform/machine.h"
+
+namespace cs::editor {
+
+// The editor's shared state for one run: the working values of CS.CFG, the main menu's current
+// item, the keyboard's Insert state and the machine it runs on.
+struct Editor {
+  Editor(Machine& m, std::filesystem::path cfg_folder)
+      : machine(m), folder(std::move(cfg_folder)) {}
+
+  Machine& machine;
+  std::filesystem::path folder;  // where CS.CFG lives
+  Settings settings;
+  int MainChoice = 1;
+  // Typing overwrites at first; Ins toggles, and the state carries from field to field.
+  bool Insert = false;
+};
+
+// Thrown when the sysop's terminal has gone: the editor ends at once, saving nothing.
+struct TerminalGone : std::runtime_error {
+  TerminalGone() : std::runtime_error("terminal gone") {}
+};
+
+// Waits for the next key (the keyboard itself waits up to a clock tick for one, so this costs
+// no CPU). Throws TerminalGone when the keyboard has gone.
+Key WaitKey(Editor& editor);
+
+}  // namespace cs::editor

@@ -1,0 +1,97 @@
+// cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG
+// and takes no arguments.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "editor/editor.h"
+#include "editor/main_flow.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_shell.h"
+#include "platform/posix/terminal_console.h"
+
+namespace {
+
+#ifdef CS_VERSION
+constexpr const char* kVersion = CS_VERSION;
+#else
+constexpr const char* kVersion = "1.0";
+#endif
+
+constexpr const char* kUsage =
+    "usage: cscfg [--help] [--version]\n"
+    "\n"
+    "The sysop's full-screen editor of CS.CFG, the settings of the cs door. Run it in the\n"
+    "folder that holds CS.CFG; with none there it starts from the defaults, and the file is\n"
+    "written by Save and Exit, which keeps the previous one as CSOLD.CFG. It needs a terminal\n"
+    "of at least 80 x 25. Any other argument is ignored.\n"
+    "\n"
+    "Environment:\n"
+    "  SHELL       the shell of \"Shell to DOS\" (else COMSPEC where it names a program of\n"
+    "              this machine, else /bin/sh)\n"
+    "\n"
+    "See cscfg(1) and cs.cfg(5).\n";
+
+// The editor has no serial line; the machine's port slot holds one that is never opened.
+class NoSerialPort : public cs::SerialPort {
+ public:
+  bool Open(const cs::PortSettings&) override { return false; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  void DiscardInput() override {}
+  int Available() override { return 0; }
+  int ReadChar() override { return -1; }
+  bool SendChar(char) override { return false; }
+  bool CarrierLost() override { return true; }
+  void SetDtr(bool) override {}
+  void SetCarrierWatch(int) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("cscfg %s\n", kVersion);
+      return 0;
+    }
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("cscfg: a terminal is needed (run it from a terminal window or console).\n", stderr);
+    return 1;
+  }
+
+  cs::TextScreen screen;
+  cs::posix::PosixClock clock;
+  cs::posix::TerminalConsole console(screen);
+  console.drop_keys_while_too_small = true;
+  clock.idle = [&console] { console.Service(); };
+  NoSerialPort serial;
+  cs::posix::PosixShell shell;
+  shell.leave_screen = [&console] { console.Suspend(/*leave_text=*/true); };
+  shell.back_to_screen = [&console] { console.Resume(); };
+  cs::Machine machine{clock, console, screen, serial, &shell};
+  if (console.Headless()) {
+    std::fputs("cscfg: the terminal could not be set up.\n", stderr);
+    return 1;
+  }
+
+  cs::editor::Editor editor(machine, std::filesystem::current_path());
+  int status = 1;
+  try {
+    status = cs::editor::RunEditor(editor);
+  } catch (const cs::editor::TerminalGone&) {
+    // Nobody is left to read anything: end without a word, nothing saved.
+    console.Shutdown();
+    return 1;
+  }
+  console.Present();
+  console.ShutdownLeavingText();
+  return status;
+}

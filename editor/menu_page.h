@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "editor/editor.h"
+
+namespace cs::editor {
+
+// One line of a menu page: its label and the help text shown while it is highlighted.
+struct MenuItem {
+  std::string_view label;
+  std::string_view help;
+};
+
+// A choice page hands back the item chosen (the main menu); an action page runs an item's
+// action in place and is left by its last item ("Return to Main") or Esc.
+enum class PageKind { Choice, Action };
+
+// Where a page of n items with labels of at most `longest` characters stands.
+struct PageGeometry {
+  int m;  // longest label + 4
+  int top, left, bottom, right;
+};
+PageGeometry PageGeometryFor(int item_count, int longest_label);
+
+// Draws the page over the screen, runs its key loop and removes it again, leaving the screen
+// exactly as before. `current` is the item highlighted first (1-based; choice pages). Returns
+// the item chosen for a choice page; 0 for an action page. `action` runs for Enter on an
+// action page's items other than the last.
+int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> items, PageKind kind,
+             int current, const std::function<void(int item)>& action = {});
+
+// The main menu on `MainChoice`, which receives the item chosen.
+void MainMenu(Editor& editor);
+
+// The help box on row 22 for one help text.
+void ShowHelpLine(Editor& editor, std::string_view help);
+
+// The main menu's items, in order.
+std::span<const MenuItem> MainMenuItems();
+
+}  // namespace cs::editor
