@@ -22,18 +22,7 @@ std::string Trimmed(const TextScreen& screen, int row) {
   return text;
 }
 
-class Chat : public SysopTest {
- protected:
-  char answer = 0;  // the key the prompt took
-  bool timed_out = false;
-  void Ask() {
-    door.InactivityLimit = 120;
-    const std::optional<char> key =
-        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
-    timed_out = !key;
-    answer = key.value_or(0);
-  }
-};
+class Chat : public PromptUnderWay {};
 
 TEST_F(Chat, BreaksIntoAPromptAndGivesBothScreensAndTheTimeBack) {
   SendLine(door, 7, 0, "Line one");

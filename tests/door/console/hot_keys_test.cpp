@@ -14,18 +14,7 @@ namespace cs {
 namespace {
 
 // Hot keys pressed while the door waits at a prompt for the caller's answer.
-class HotKeysInAPrompt : public SysopTest {
- protected:
-  char answer = 0;  // the key the prompt took
-  bool timed_out = false;
-  void Ask() {
-    door.InactivityLimit = 120;
-    const std::optional<char> key =
-        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
-    timed_out = !key;
-    answer = key.value_or(0);
-  }
-};
+class HotKeysInAPrompt : public PromptUnderWay {};
 
 TEST_F(HotKeysInAPrompt, MinuteKeysMoveTheDeadlineAlsoInLocalMode) {
   for (bool local : {false, true}) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "door/base/door.h"
+#include "door/console/input.h"
 #include "platform/sim/sim_caller.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
@@ -81,6 +82,21 @@ class SysopTest : public ::testing::Test {
   Door door{m.machine, dir};
   sim::SimCaller caller{m.clock};  // the caller's terminal behind the modem
   sim::SimModem modem{m.clock, m.serial};
+};
+
+// The door waiting at "Do you wish to continue? (Y/n):" (120 seconds) when Ask() runs; what
+// the prompt took is left in `answer`, or `timed_out` is set.
+class PromptUnderWay : public SysopTest {
+ protected:
+  char answer = 0;  // the key the prompt took
+  bool timed_out = false;
+  void Ask() {
+    door.InactivityLimit = 120;
+    const std::optional<char> key =
+        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    timed_out = !key;
+    answer = key.value_or(0);
+  }
 };
 
 }  // namespace cs
