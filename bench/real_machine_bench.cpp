@@ -159,10 +159,8 @@ int Idle(int seconds) {
   RealDoor rd(far.server.Port());
   cs::Door& door = *rd.door;
   MeasureWait("waiting at a prompt", [&] {
-    std::string allowed = "YN";
-    int limit = seconds;
-    bool timed_out = false;
-    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, limit, false, timed_out);
+    door.InactivityLimit = seconds;
+    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YN", false);
   });
   MeasureWait("waiting for the answer to a dial",
               [&] { cs::ModemCommand(door, "ATDT5551234", seconds); });
