@@ -1,9 +1,13 @@
 // cs: the call-back verification door. The BBS starts it for one caller, in the folder that
 // holds CS.CFG; it always exits with status 0. Arguments other than the few below are the
 // BBS's own and are ignored.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/base/door.h"
@@ -11,12 +15,14 @@
 #include "door/check/set_up_check.h"
 #include "door/session/session.h"
 #include "platform/command_line.h"
+#include "platform/cp437.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_shell.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/serial/gensio_loop.h"
 #include "platform/serial/gensio_port.h"
 #include "platform/serial/open_port.h"
+#include "platform/visible_text.h"
 
 extern char** environ;
 
@@ -94,9 +100,19 @@ int main(int argc, char** argv) {
   shell.back_to_screen = [&console] { console.Resume(); };
   cs::Machine machine{clock, console, screen, *serial, &shell};
   cs::Door door(machine, std::filesystem::current_path());
+  // Headless, nobody sees the local screen: its reports go to standard error as well, where
+  // the BBS's own log or the service manager keeps them.
+  door.report_copy = [&console](std::string_view line) {
+    if (!console.Headless()) return;
+    const std::string text = "cs: " + cs::Cp437ToUtf8(cs::VisibleControls(line)) + "\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+  };
   try {
     cs::RunDoor(door);
   } catch (const cs::SessionEnded&) {
+  } catch (...) {
+    // RunDoor ends every session in order; an exception from that end itself must still not
+    // turn into an abort: the BBS expects status 0.
   }
   console.Present();
   console.Shutdown();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,21 +20,52 @@ std::filesystem::path ResolvePath(std::string_view text, const std::filesystem::
 // Finds `name` in `dir` without regard to case; returns dir/name as written when absent.
 std::filesystem::path FindInFolder(const std::filesystem::path& dir, std::string_view name);
 
+// Every file the programs open goes through these: a FIFO, a device or a folder standing
+// where a file is expected is refused at once (the open never blocks), like a file that is
+// not there.
+//
+// Opens an existing regular file with `flags` (O_RDONLY, O_WRONLY | O_APPEND, ...); -1 with
+// errno set when it cannot be opened or is not a regular file (EINVAL).
+int OpenRegularFile(const std::filesystem::path& path, int flags);
+// The same for reading through stdio; nullptr on failure.
+std::FILE* OpenRegularFileForReading(const std::filesystem::path& path);
+
 // Whole-file read; nullopt when the file cannot be opened for reading.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Reads at most `max_bytes` from the start of a file; nullopt when it cannot be opened.
 std::optional<std::string> ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes);
 
-// Replaces a whole file safely: the bytes go to a temporary file in the same folder, are
-// flushed to disk and renamed over the old file, so a crash leaves the old file or the new
-// one, never half of one. The old file's permissions are kept. Returns false on failure (the
-// old file is then untouched).
+// How a whole file was saved, and why not when it failed (the system's error text).
+struct FileSaveResult {
+  bool ok = false;
+  bool in_place = false;  // written over the old bytes instead of replaced
+  std::string error;
+};
+
+// Saves a whole file safely. Normally the bytes go to an unnamed temporary file in the file's
+// folder, are flushed to disk and renamed over the old file, so a crash leaves the old file or
+// the new one, never half of one; a temporary left by a killed run carries its process
+// number and is removed by the next save or by RemoveStaleTemporaries. A symbolic link keeps
+// pointing where it did: the file it names is the one replaced. The replacement keeps the old
+// file's owner, group and permissions. The old file is written in place instead (over its
+// old bytes, cut to the new length and flushed) when it has other hard links, when its
+// folder does not let us create the temporary, or when its owner or group could not be kept;
+// never when the disk refused the new bytes themselves, and a longer file's room is reserved
+// before its first byte is overwritten, so a full disk leaves the old file whole.
+// A path that names something other than a regular file is never written.
+FileSaveResult SaveWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// SaveWholeFile, true when it succeeded.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporaries that SaveWholeFile made for `path` in runs that no longer exist
+// (killed in the middle of a save). Temporaries of a running program are left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // Appends one line with a single write in append mode, so several processes can share a log
-// without tearing lines. Does nothing (returns false) when the file does not exist or cannot
-// be opened: a log is never created by appending.
+// without tearing lines. Does nothing (returns false) when the file does not exist, is not a
+// regular file or cannot be opened: a log is never created by appending.
 bool AppendToExistingFile(const std::filesystem::path& path, std::string_view bytes);
 
 bool FileExists(const std::filesystem::path& path);

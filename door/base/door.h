@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,9 @@ struct Door {
   std::shared_ptr<AnsiTerminal> raw_console;
   // cs.log could be neither found nor created: lines are dropped, the session goes on.
   bool log_unavailable = false;
+  // Where the sysop's local reports are copied line by line besides the local screen (the
+  // real door, when it runs headless: standard error); empty: the screen only.
+  std::function<void(std::string_view)> report_copy;
 };
 
 }  // namespace cs

@@ -21,4 +21,17 @@ void ReportLine(Door& door, int fg, std::string_view text) {
   door.machine.screen.NewLine();
 }
 
+void CopyReportFromScreen(Door& door) {
+  if (!door.report_copy) return;
+  for (int row = 1; row <= kTextAreaRows; ++row) {
+    std::string text = door.machine.screen.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) door.report_copy(text);
+  }
+}
+
+void CopyReportLine(Door& door, std::string_view line) {
+  if (door.report_copy) door.report_copy(line);
+}
+
 }  // namespace cs

@@ -14,4 +14,9 @@ void BeginFatalReport(Door& door, bool beep);
 void ReportText(Door& door, int fg, std::string_view text);
 void ReportLine(Door& door, int fg, std::string_view text);
 
+// Hands a report to door.report_copy (nobody may be watching the local screen): the report
+// that now stands on the local screen, its rows that are not blank; or one line.
+void CopyReportFromScreen(Door& door);
+void CopyReportLine(Door& door, std::string_view line);
+
 }  // namespace cs

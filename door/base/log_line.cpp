@@ -2,6 +2,7 @@
 
 #include "door/base/end_session.h"
 #include "platform/files.h"
+#include "platform/visible_text.h"
 
 namespace cs {
 
@@ -20,7 +21,9 @@ std::string ClockDateText(Door& door) {
 }
 
 void LogLine(Door& door, const std::string& text) {
-  AppendToExistingFile(FindInFolder(door.work_dir, "cs.log"), text + "\r\n");
+  // Names and answers from outside files land in these lines: a CR, LF or ESC among them
+  // must not start a forged line or put terminal commands into the log.
+  AppendToExistingFile(FindInFolder(door.work_dir, "cs.log"), VisibleControls(text) + "\r\n");
 }
 
 }  // namespace cs

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "door/base/exit_info_record.h"
+#include "platform/files.h"
 
 namespace cs {
 
@@ -19,7 +20,12 @@ enum class ExitInfoRead {
   Missing,     // no such file
   Unreadable,  // the file is there but could not be read
   Short,       // fewer bytes than one record
+  TooLong,     // far more bytes than any record (more than kExitInfoReadLimit)
 };
+
+// The longest EXITINFO.BBS taken as a record: the known forms are a few kilobytes, so a file
+// far larger than this is damaged (or not a record at all) and is never taken into memory.
+inline constexpr std::size_t kExitInfoReadLimit = 64 * 1024;
 struct ExitInfoFile {
   ExitInfoRead status = ExitInfoRead::Missing;
   ExitInfoRecord record;
@@ -29,8 +35,9 @@ struct ExitInfoFile {
 ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path);
 
 // Writes the record back over the file, every byte after the record included, so the file
-// keeps its length and everything the door does not change. The file is replaced whole and
-// keeps its permissions; false leaves the old file as it was.
-bool WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record);
+// keeps its length and everything the door does not change. The file is saved whole (see
+// SaveWholeFile: through a symbolic link, keeping owner, group and permissions, in place when
+// it cannot be replaced); a failure leaves the old file as it was and says why.
+FileSaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record);
 
 }  // namespace cs

@@ -24,13 +24,14 @@ std::string ExitInfoPath(std::string_view drop_file_path) {
 ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path) {
   ExitInfoFile out;
   if (!FileExists(path)) return out;
-  const auto bytes = ReadWholeFile(path);
+  // One byte past the limit tells a file that is too long from one that just fits.
+  const auto bytes = ReadFileStart(path, kExitInfoReadLimit + 1);
   if (!bytes) {
     out.status = ExitInfoRead::Unreadable;
     return out;
   }
-  if (bytes->size() < ExitInfoRecord::kSize) {
-    out.status = ExitInfoRead::Short;
+  if (bytes->size() < ExitInfoRecord::kSize || bytes->size() > kExitInfoReadLimit) {
+    out.status = bytes->size() > kExitInfoReadLimit ? ExitInfoRead::TooLong : ExitInfoRead::Short;
     return out;
   }
   out.record.SetBytes(*bytes);
@@ -38,8 +39,8 @@ ExitInfoFile ReadExitInfoFile(const std::filesystem::path& path) {
   return out;
 }
 
-bool WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record) {
-  return ReplaceFile(path, record.Bytes());
+FileSaveResult WriteExitInfoFile(const std::filesystem::path& path, const ExitInfoRecord& record) {
+  return SaveWholeFile(path, record.Bytes());
 }
 
 }  // namespace cs

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
+
 namespace cs {
 
 namespace {
@@ -27,7 +29,7 @@ LinePiece TakeLinePiece(std::string_view bytes, std::size_t window) {
 }
 
 LinePieceReader::LinePieceReader(const std::filesystem::path& path, std::size_t window)
-    : file_(std::fopen(path.c_str(), "rb")), window_(window) {}
+    : file_(OpenRegularFileForReading(path)), window_(window) {}
 
 bool LinePieceReader::Read(std::string& value) {
   value.clear();

@@ -102,7 +102,7 @@ UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_vie
                               std::string_view area_code,
                               const std::function<void(std::string_view)>& on_match) {
   if (!FileExists(path)) return UserBaseScan::Missing;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileForReading(path));
   if (!file) return UserBaseScan::NotOpened;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return UserBaseScan::ReadError;
   const long size = std::ftell(file.get());

@@ -152,12 +152,25 @@ void CheckExitInfo(Report& r, const WorkingSettings& cfg, const fs::path& folder
               " bytes long; the door needs at least " + std::to_string(ExitInfoRecord::kSize));
     return;
   }
-  // The record is written back under a temporary name in the same folder and renamed.
-  if (::access(path.c_str(), W_OK) != 0 || !FolderWritable(path)) {
+  if (size > kExitInfoReadLimit) {
+    r.Add(Verdict::Fail, "EXITINFO.BBS",
+          Shown(written, path) + " is " + std::to_string(size) +
+              " bytes long, far more than any record; the door stops with a read error");
+    return;
+  }
+  if (::access(path.c_str(), W_OK) != 0) {
     r.Add(Verdict::Fail, "EXITINFO.BBS",
           Shown(written, path) +
-              " can be read but not replaced (the file or its folder is not writable); the door "
-              "could not store the caller's new level");
+              " can be read but not written; the door could not store the caller's new level");
+    return;
+  }
+  // The record is normally written under a temporary name in the same folder and renamed;
+  // a folder that refuses new files gets it written over the old bytes instead.
+  if (!FolderWritable(path)) {
+    r.Add(Verdict::Note, "EXITINFO.BBS",
+          Shown(written, path) + ": " + std::to_string(size) +
+              " bytes, readable and writable; its folder cannot be written, so the record is "
+              "written in place rather than replaced");
     return;
   }
   r.Add(Verdict::Ok, "EXITINFO.BBS",

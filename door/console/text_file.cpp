@@ -8,6 +8,7 @@
 #include "door/console/output.h"
 #include "door/console/status_line.h"
 #include "door/modem/modem.h"
+#include "platform/files.h"
 
 namespace cs {
 
@@ -86,7 +87,7 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return kFileNotFound;
   if (std::filesystem::is_directory(path, ec)) return kAccessDenied;
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
+  std::FILE* opened = OpenRegularFileForReading(path);
   if (!opened) return kAccessDenied;
   auto file = std::make_unique<Reader>(opened);
 

@@ -47,6 +47,7 @@ void ShowExitInfoReadError(Door& door) {
 }
 
 [[noreturn]] void EndAfterReport(Door& door) {
+  CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(5);
   door.session.LocalMode = true;
   EndSession(door);
@@ -59,6 +60,7 @@ void ShowExitInfoReadError(Door& door) {
   screen.ClearTextArea();
   screen.Print(text);
   screen.SetColour(colour::LightGrey, colour::Black);
+  CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(5);
   EndSession(door);
 }
@@ -70,6 +72,7 @@ int ReadDropFile(Door& door) {
   const auto parsed = ReadDropFileLines(ResolvePath(door.cfg.DropFilePath, door.work_dir));
   if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !parsed) {
     ShowInvalidDropFile(door);
+    CopyReportFromScreen(door);
     door.machine.clock.WaitSeconds(3);
     return kDropFileNotFound;
   }
@@ -80,7 +83,10 @@ int ReadDropFile(Door& door) {
 }
 
 int ReadExitInfo(Door& door) {
-  ExitInfoFile file = ReadExitInfoFile(ResolvedExitInfoPath(door));
+  const auto path = ResolvedExitInfoPath(door);
+  // A run killed while it saved the record may have left its temporary beside it.
+  RemoveStaleTemporaries(path);
+  ExitInfoFile file = ReadExitInfoFile(path);
   switch (file.status) {
     case ExitInfoRead::Missing:
       ShowExitInfoMissing(door);
@@ -88,6 +94,7 @@ int ReadExitInfo(Door& door) {
     case ExitInfoRead::Unreadable:
       return kExitInfoAccess;
     case ExitInfoRead::Short:
+    case ExitInfoRead::TooLong:
       ShowExitInfoReadError(door);
       EndAfterReport(door);
     case ExitInfoRead::Read:
@@ -98,8 +105,10 @@ int ReadExitInfo(Door& door) {
 }
 
 bool WriteExitInfo(Door& door) {
-  if (WriteExitInfoFile(ResolvedExitInfoPath(door), door.exit_info)) return true;
-  LogLine(door, "  Unable to write EXITINFO.BBS - the caller's record was not updated.");
+  const FileSaveResult saved = WriteExitInfoFile(ResolvedExitInfoPath(door), door.exit_info);
+  if (saved.ok) return true;
+  LogLine(door, "  !!! Unable to write EXITINFO.BBS (" + saved.error +
+                    ") - the caller's record was not updated. !!!");
   return false;
 }
 

@@ -23,14 +23,16 @@ int ReadDropFile(Door& door);
 inline constexpr int kExitInfoAccess = 75;
 
 // Reads EXITINFO.BBS (the whole file: the 476-byte record and whatever the BBS stored after
-// it) into door.exit_info. A missing or short file shows its report, waits 5 seconds and ends
-// the session; a file that cannot be read returns kExitInfoAccess without a report. 0 is
-// success.
+// it) into door.exit_info. A missing file, a short one or one far longer than any record shows
+// its report, waits 5 seconds and ends the session; a file that cannot be read returns
+// kExitInfoAccess without a report. 0 is success. Temporaries left beside it by an earlier run
+// that was killed while saving the record are removed first.
 int ReadExitInfo(Door& door);
 
 // Writes the record back over EXITINFO.BBS, every byte after the record included, so the file
-// keeps its length and everything the door does not change. The file is replaced whole and
-// keeps its permissions. A failure leaves the old file, is logged, and returns false.
+// keeps its length and everything the door does not change (see WriteExitInfoFile). A failure
+// leaves the old file, is logged with its reason, and returns false: the callers then tell the
+// sysop and the caller that nothing was saved.
 bool WriteExitInfo(Door& door);
 
 // A user base the door cannot work without (missing, or a failed read): the sysop's report,

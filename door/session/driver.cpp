@@ -4,6 +4,7 @@
 
 #include "door/base/colours.h"
 #include "door/base/end_session.h"
+#include "door/base/local_report.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/text_file.h"
@@ -87,8 +88,17 @@ void LockOutCaller(Door& door) {
   rec.SetSecurityLevel(0);
   rec.SetDataPhone(door.session.DataNumber);
   rec.SetVoicePhone(door.session.VoiceNumber);
-  WriteExitInfo(door);
-  LogLine(door, "  User locked off system at " + ClockTimeText(door) + " due to bad phone number.");
+  if (WriteExitInfo(door)) {
+    LogLine(door,
+            "  User locked off system at " + ClockTimeText(door) + " due to bad phone number.");
+  } else {
+    // The BBS reads the old record back: the caller keeps his level.
+    LogLine(door, "  !!! Lock-out NOT saved at " + ClockTimeText(door) +
+                      ": the user keeps his old record despite a bad phone number. !!!");
+    ShowLocal(door, "EXITINFO.BBS could not be written: the caller was NOT locked off.");
+    CopyReportLine(door, "EXITINFO.BBS could not be written: the caller was NOT locked off.");
+    door.machine.clock.WaitSeconds(3);
+  }
   EndSession(door);
 }
 

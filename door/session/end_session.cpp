@@ -4,6 +4,7 @@
 
 #include "door/modem/modem.h"
 #include "platform/files.h"
+#include "platform/visible_text.h"
 
 namespace cs {
 

@@ -1,5 +1,9 @@
+#include <exception>
+#include <string>
+
 #include "door/base/colours.h"
 #include "door/base/end_session.h"
+#include "door/base/local_report.h"
 #include "door/dialing/briefing.h"
 #include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
@@ -10,7 +14,9 @@
 
 namespace cs {
 
-void RunDoor(Door& door) {
+namespace {
+
+[[noreturn]] void RunPhases(Door& door) {
   StartUp(door);
   AlreadyValidatedCheck(door);
   StartOfSession(door);
@@ -35,6 +41,28 @@ void RunDoor(Door& door) {
   CallBack(door);
   VerifyCaller(door);
   EndSession(door);
+}
+
+// A fault of the door itself (out of memory, a broken invariant) still ends the session the
+// usual way: the sysop finds it in the log and the BBS gets the caller back.
+[[noreturn]] void EndAfterInternalError(Door& door, const std::string& what) {
+  LogLine(door, "  !!! Internal error: " + what + " !!!");
+  CopyReportLine(door, "INTERNAL ERROR: " + what);
+  EndSession(door);
+}
+
+}  // namespace
+
+void RunDoor(Door& door) {
+  try {
+    RunPhases(door);
+  } catch (const SessionEnded&) {
+    throw;
+  } catch (const std::exception& e) {
+    EndAfterInternalError(door, e.what());
+  } catch (...) {
+    EndAfterInternalError(door, "unknown exception");
+  }
 }
 
 }  // namespace cs

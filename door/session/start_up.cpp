@@ -22,6 +22,7 @@ namespace {
 // Fatal start-up conditions leave their report on the screen for a while, then end the
 // session without touching the port.
 [[noreturn]] void EndAfterPause(Door& door, double seconds) {
+  CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(seconds);
   door.session.LocalMode = true;
   EndSession(door);
@@ -39,6 +40,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
   ReportText(door, colour::Yellow, "ACTIVITY LOG UNAVAILABLE: ");
   ReportLine(door, colour::LightGrey, why);
   ReportLine(door, colour::LightGrey, "This session goes on without writing cs.log.");
+  CopyReportFromScreen(door);
 }
 
 }  // namespace
@@ -108,6 +110,7 @@ void OpenSerialPort(Door& door) {
     screen.SetColour(colour::Yellow, colour::Black);
     screen.Print(warning);
     screen.NewLine();
+    CopyReportLine(door, warning);
     door.machine.clock.WaitSeconds(3);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "door/base/colours.h"
 #include "door/base/end_session.h"
+#include "door/base/local_report.h"
 #include "door/base/working_settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -64,14 +65,15 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
   }
 }
 
-void UpdateRecord(Door& door) {
+// True when EXITINFO.BBS now holds the changed record.
+bool UpdateRecord(Door& door) {
   ExitInfoRecord& rec = door.exit_info;
   rec.SetDataPhone(door.session.DataNumber);
   rec.SetVoicePhone(door.session.VoiceNumber);
   if (door.cfg.NewUserSecurity > TextToNumber(door.drop.UserSecurity, 32))
     rec.SetSecurityLevel(static_cast<std::uint16_t>(door.cfg.NewUserSecurity));
   if (door.cfg.AlterFlags != 0) ApplyFlagChanges(rec, door.cfg.FlagChangeString);
-  WriteExitInfo(door);
+  return WriteExitInfo(door);
 }
 
 }  // namespace
@@ -112,7 +114,23 @@ void VerifyCaller(Door& door) {
   SendLine(door, colour::LightCyan, colour::Black,
            "  Just a second, let me update your records as a validated user . . .. ");
   LogLine(door, "  Successful session. User has been validated.");
-  UpdateRecord(door);
+  if (!UpdateRecord(door)) {
+    // Nobody may be told the new level is his: the BBS will read the old record back.
+    LogLine(door, "  !!! Validation NOT saved: the user keeps his old record. !!!");
+    SendLine(door, 12, 0,
+             "  Sorry, your record could NOT be updated. The sysop will validate you.");
+    CopyReportLine(door,
+                   "EXITINFO.BBS could not be written: the caller's validation was NOT saved.");
+    if (door.session.LongDistanceCall) {
+      SendLine(door, 11, 0, "  Please disconnect now.");
+      ShowLocal(door, "");
+      HangUpWhileCarrier(door, 1);
+      EndSession(door);
+    }
+    SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
+    door.machine.clock.WaitSeconds(2);
+    return;
+  }
   LogLine(door, "  User's record has been updated to reflect validation.");
   SendLine(door, colour::LightMagenta, colour::Black, "  Your record has been updated.");
 

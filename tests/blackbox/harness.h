@@ -106,6 +106,7 @@ class DoorProcess {
   // killed) or ended by a signal.
   int WaitExit(double seconds);
   bool Running() const { return pid_ > 0 && !exited_; }
+  pid_t Pid() const { return pid_; }
   void Type(std::string_view keys);
   void Resize(int rows, int cols);
 

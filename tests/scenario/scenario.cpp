@@ -52,6 +52,7 @@ RoadRig::World::World(Date date, double time)
     : sim(date, time), modem(sim.clock, sim.serial), caller(sim.clock) {
   // No road takes more than a few simulated hours; a loop that never ends fails instead.
   sim.clock.SetRunawayLimit(6 * 3600.0);
+  clock.line_activity = [this] { return modem.Commands().size() + modem.SentToPeer().size(); };
 }
 
 RoadRig::RoadRig() = default;

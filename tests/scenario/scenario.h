@@ -113,11 +113,54 @@ class RoadRig {
     std::uint64_t version_at_take = ~std::uint64_t{0};
   };
 
+  // The simulated clock as the door sees it, numbering the door's waits: every pause (in
+  // seconds or ticks) is one, and so is every run of tick waits (a prompt, a wait for the
+  // modem) that no output to the line interrupts.
+  struct CountingClock : Clock {
+    explicit CountingClock(sim::SimClock& c) : clock(c) {}
+    double TimeOfDay() override { return clock.TimeOfDay(); }
+    Date Today() override { return clock.Today(); }
+    void WaitSeconds(double seconds) override {
+      Begin(false);
+      clock.WaitSeconds(seconds);
+    }
+    void WaitTicks(int ticks) override {
+      Begin(false);
+      clock.WaitTicks(ticks);
+    }
+    void WaitNextTick() override {
+      Begin(true);
+      clock.WaitNextTick();
+    }
+    void WaitRetrace() override { clock.WaitRetrace(); }
+    void WaitFineUnits(int units) override { clock.WaitFineUnits(units); }
+
+    sim::SimClock& clock;
+    int waits = 0;
+    // Called with a wait's number (1-based) as it begins.
+    std::function<void(int)> on_wait;
+    // A count that grows with everything the door sends down the line.
+    std::function<std::size_t()> line_activity;
+
+   private:
+    void Begin(bool polling) {
+      const std::size_t activity = line_activity ? line_activity() : 0;
+      if (polling && polling_ && activity == activity_) return;
+      polling_ = polling;
+      activity_ = activity;
+      ++waits;
+      if (on_wait) on_wait(waits);
+    }
+    bool polling_ = false;
+    std::size_t activity_ = 0;
+  };
+
   struct World {
     World(Date date, double time);
     sim::SimMachine sim;
     TappedKeyboard keyboard{sim.keyboard, sim.screen};
-    Machine machine{sim.clock, keyboard, sim.screen, sim.serial, &sim.shell};
+    CountingClock clock{sim.clock};
+    Machine machine{clock, keyboard, sim.screen, sim.serial, &sim.shell};
     sim::SimModem modem;
     sim::SimCaller caller;
     std::unique_ptr<Door> door;

@@ -1,6 +1,8 @@
 #include "door/bbsfiles/exit_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -145,6 +147,44 @@ TEST(ReadExitInfo, FilesTable) {
   }
 }
 
+// A file far larger than any record is damaged, not a record: it gets the read-error report
+// and is never taken into memory whole (a sparse gigabyte would otherwise end the door). The
+// read also clears away a temporary that a run killed while saving the record left behind.
+TEST(ReadExitInfo, AFileFarLargerThanAnyRecordIsAReadError) {
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {"64 KB", 64 * 1024, true},
+      {"one byte more", 64 * 1024 + 1, false},
+      {"sparse gigabyte", std::uintmax_t{1} << 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRig rig;
+    rig.folder.Write("EXITINFO.BBS", ExitInfoBytes(1493));
+    std::filesystem::resize_file(rig.folder / "EXITINFO.BBS", c.size);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".EXITINFO.BBS.cs-" + std::to_string(gone);
+    rig.folder.Write(stale, "half a record");
+    rig.door.cfg.DropFilePath = "DORINFO1.DEF";
+    std::string seen;
+    rig.sim.clock.ScheduleIn(4.9, [&] { seen = rig.sim.screen.Text(); });
+    if (c.read) {
+      EXPECT_EQ(ReadExitInfo(rig.door), 0);
+      EXPECT_EQ(rig.door.exit_info.Bytes().size(), c.size);
+    } else {
+      EXPECT_THROW(ReadExitInfo(rig.door), SessionEnded);
+      EXPECT_NE(seen.find("ERROR READING EXITINFO.BBS --- Terminal error."), std::string::npos);
+    }
+    EXPECT_FALSE(rig.folder.Exists(stale));
+  }
+}
+
 TEST(WriteExitInfo, ChangesOnlyTheDoorsFieldsAndKeepsLengthAndPermissions) {
   DoorRig rig;
   const std::string before = ExitInfoBytes(1493);
@@ -179,7 +219,8 @@ TEST(WriteExitInfo, AFailureIsLoggedAndLosesNothing) {
   EXPECT_FALSE(WriteExitInfo(rig.door));
   ::unsetenv("CS_DRIVE_C");
   EXPECT_EQ(rig.folder.Read("cs.log"),
-            "  Unable to write EXITINFO.BBS - the caller's record was not updated.\r\n");
+            "  !!! Unable to write EXITINFO.BBS (No such file or directory) - the caller's record "
+            "was not updated. !!!\r\n");
 }
 
 }  // namespace

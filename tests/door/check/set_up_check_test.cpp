@@ -206,6 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"exit_info_short",
                   [](auto& f) { f.Write("ra/EXITINFO.BBS", std::string(300, '\0')); },
                   Verdict::Fail, "EXITINFO.BBS", "is 300 bytes long"},
+        FaultCase{"exit_info_far_too_long",
+                  [](auto& f) { f.Write("ra/EXITINFO.BBS", std::string(70000, '\0')); },
+                  Verdict::Fail, "EXITINFO.BBS", "far more than any record"},
         FaultCase{"exit_info_is_a_folder",
                   [](auto& f) {
                     Remove(f, "ra/EXITINFO.BBS");

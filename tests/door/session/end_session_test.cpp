@@ -85,5 +85,30 @@ TEST(LogLine, AppendsToAnExistingLogOnly) {
   EXPECT_EQ(rig.folder.Read("CS.LOG"), "first\r\n  second\r\n");
 }
 
+// Names come from the drop file and USERS.BBS: whatever control characters they hold reach
+// the log visible, so no name can forge a line of its own or drive the terminal of whoever
+// reads the log. Code page 437 letters stay as they are.
+TEST(LogLine, ControlCharactersAreMadeVisible) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"forged session end", "  Calling JOHN\r\n12:00:00 12-10-1990 CS SESSION ENDS.",
+       "  Calling JOHN^M^J12:00:00 12-10-1990 CS SESSION ENDS."},
+      {"terminal escape", "  JOHN \x1b[2J\x1b]0;owned\x07", "  JOHN ^[[2J^[]0;owned^G"},
+      {"NUL and DEL", std::string("  A\0B\x7f", 6), "  A^@B^?"},
+      {"code page 437 letters", "  J\x81RGEN M\x9aLLER", "  J\x81RGEN M\x9aLLER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRig rig;
+    rig.folder.Write("cs.log", "");
+    LogLine(rig.door, c.text);
+    EXPECT_EQ(rig.folder.Read("cs.log"), c.logged + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace cs
