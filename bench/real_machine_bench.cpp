@@ -159,10 +159,8 @@ int Idle(int seconds) {
   RealDoor rd(far.server.Port());
   cs::Door& door = *rd.door;
   MeasureWait("waiting at a prompt", [&] {
-    std::string allowed = "YN";
-    int limit = seconds;
-    bool timed_out = false;
-    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, limit, false, timed_out);
+    door.InactivityLimit = seconds;
+    cs::PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YN", false);
   });
   MeasureWait("waiting for the answer to a dial",
               [&] { cs::ModemCommand(door, "ATDT5551234", seconds); });
@@ -413,20 +411,7 @@ int Door(int seconds) {
        "caller"},
       // The whole briefing goes by; the modem then never answers the dial.
       {"the door waiting for a dial's answer",
-       {"--answer", "Press ENTER when you are ready.=>\\r",
-        "--answer", "Do you want to continue? (Y/n)=>\\r",
-        "--answer", "What is your areacode?=>\\r",
-        "--answer", "<WAITING> Please press enter.=>\\r",
-        "--answer", "What is your areacode?=>\\r",
-        "--answer", "<WAITING> Please press enter.=>\\r",
-        "--answer", "Please press enter to continue.=>\\r",
-        "--answer", "Please press enter to continue.=>\\r",
-        "--answer", "simulation of the ATA command (Y,n):=>n",
-        "--answer", "Which of these numbers shall I call? (1 or 2):=>1",
-        "--answer", "COULD this be a toll or long distance call?=>\\r",
-        "--answer", "<WAITING> Please press enter.=>\\r",
-        "--answer", "Press ENTER to disconnect & verify=>\\r",
-        "--dial",   "silence"},
+       {"--usual-caller", "--dial", "silence"},
        "dial T555-1234",
        "events"},
   };

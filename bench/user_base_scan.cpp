@@ -17,6 +17,7 @@
 
 #include "door/base/door.h"
 #include "door/bbsfiles/user_base.h"
+#include "door/dialing/screening.h"
 #include "platform/sim/sim_machine.h"
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 namespace cs {
 
 // The 33 settings of CS.CFG, in line order (line number = index + 1).
+// clang-format off
 enum class Setting : int {
   SysopName, BbsName, SysopSecurity, DropFilePath, UsersBbsPath, DupeHandling,
   DialControlUsage, PhoneNumCtlPath, NewUserSecurity, AlterFlags, FlagChangeString,
@@ -15,6 +16,7 @@ enum class Setting : int {
   LongDistance, LdStartHour, LdEndHour, TollCalling, TollStartHour, TollEndHour,
   WeekendRelease, XonXoff,
 };
+// clang-format on
 
 inline constexpr int kSettingCount = 33;
 // Every read of a settings line takes at most this many bytes (43 characters + CR LF).

@@ -5,12 +5,16 @@
 
 namespace cs {
 
+// The handshakes a port is opened with.
+inline constexpr int kHandshakeCts = 2;         // wait for CTS
+inline constexpr int kHandshakeCtsXonXoff = 3;  // CTS plus XON/XOFF both ways
+
 struct PortSettings {
   int port = 1;  // COM port number
   int data_bits = 8;
   int parity = 0;     // 0 none, 1 odd, 2 even
   long speed = 2400;  // bits per second; 0 leaves speed and line format as they are
-  int handshake = 2;  // 2: wait for CTS; 3: CTS plus XON/XOFF both ways
+  int handshake = kHandshakeCts;
 };
 
 // The door's serial line to the modem: an interrupt-style driver with its own receive buffer.

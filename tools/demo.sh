@@ -19,28 +19,10 @@ rm -rf demo && mkdir -p demo
 build/tools/cs_make_sample demo --remote
 cp demo/EXITINFO.BBS demo/EXITINFO.BEFORE
 
-# The caller's side: what he types when his screen shows a text, in order. He writes down the
-# session password the door shows him and types it back after the call-back.
+# The caller's side: the simulator's usual caller answers every question in order, writes
+# down the session password the door shows him and types it back after the call-back.
 build/tools/cs_modemsim --port 0 --port-file demo/modemsim.port --log demo/modemsim.log \
-  --caller-screen demo/caller-screen.txt --once --connect "CONNECT 2400" \
-  --answer 'Press ENTER when you are ready.=>\r' \
-  --answer 'Do you want to continue? (Y/n)=>\r' \
-  --answer 'What is your areacode?=>\r' --answer '<WAITING> Please press enter.=>\r' \
-  --answer 'What is your areacode?=>\r' --answer '<WAITING> Please press enter.=>\r' \
-  --answer 'Please press enter to continue.=>\r' \
-  --answer 'Please press enter to continue.=>\r' \
-  --answer 'simulation of the ATA command (Y,n):=>y' \
-  --answer 'Press enter to begin simulation=>\r' \
-  --answer 'Press enter for the next step.=>\r' --answer 'Press enter for the next step.=>\r' \
-  --answer 'Press enter for the next step.=>\r' --answer 'Press enter for the next step.=>\r' \
-  --answer 'The simulation is concluded. Press enter to continue.=>\r' \
-  --answer 'Which of these numbers shall I call? (1 or 2):=>1' \
-  --answer 'COULD this be a toll or long distance call?=>\r' \
-  --answer '<WAITING> Please press enter.=>\r' \
-  --answer 'Press ENTER to disconnect & verify=>\r' \
-  --note 'Your SESSION password is  =>8' \
-  --answer 'Enter your SESSION password:=>{noted}\r' \
-  --answer 'Enter your BBS log-on password:=>secret\r' \
+  --caller-screen demo/caller-screen.txt --once --connect "CONNECT 2400" --usual-caller \
   --dial 'CONNECT 2400@8' >demo/modemsim.out 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT

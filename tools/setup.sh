@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (only those missing) and builds into build/.
+# Installs the Debian packages the build needs (only those missing), configures the developer
+# preset and builds into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev libvterm-dev libgensio-dev libwrap0-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev python3-serial ccache
-          scdoc groff-base dpkg-dev file lintian ser2net clang libclang-rt-dev)
+          scdoc groff-base dpkg-dev file lintian ser2net clang libclang-rt-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,5 +22,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j "$(nproc)"
+# The developer preset (CMakePresets.json): build/, warnings as errors.
+cmake --preset dev "$@"
+cmake --build --preset dev -j "$(nproc)"

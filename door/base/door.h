@@ -12,15 +12,21 @@
 #include "door/base/working_settings.h"
 #include "platform/ansi_terminal.h"
 #include "platform/machine.h"
+#include "platform/serial_port.h"
 
 namespace cs {
+
+// The door's name and version as the caller and the sysop see it.
+inline constexpr std::string_view kNameVersion = "Call-Sentinel 1.2";
+// What every ANSI control sequence the door sends starts with.
+inline constexpr std::string_view kAnsiPrefix = "\x1b[";
 
 // The door's working state (owned by start-up; read by every concern).
 struct SessionState {
   bool LocalMode = false;
   std::int32_t ConnectSpeed = 0;
   std::int32_t PortSpeed = 0;
-  int Handshake = 2;
+  int Handshake = kHandshakeCts;
   int FastWrite = 1;
   std::string StartTime;  // hh:mm:ss
   bool CallBackStarted = false;
@@ -61,7 +67,6 @@ struct StatusState {
   std::int32_t now = 0;            // time of day at the latest refresh
   bool expiry_handled = false;
   bool warning_shown = false;
-  bool hot_keys_registered = false;
   bool hot_keys_armed = false;
   // Hot keys (one bit each) whose action is running, and those pressed again meanwhile.
   unsigned hot_keys_running = 0;
@@ -73,7 +78,8 @@ struct StatusState {
 
 // Everything the door's parts share for the life of one session, and the machine they run on.
 struct Door {
-  Door(Machine& m, std::filesystem::path folder = ".") : machine(m), work_dir(std::move(folder)) {}
+  explicit Door(Machine& m, std::filesystem::path folder = ".")
+      : machine(m), work_dir(std::move(folder)) {}
 
   Machine& machine;
   // The folder that holds CS.CFG, CSPHONE.CTL and cs.log (the door's current directory).
@@ -90,10 +96,8 @@ struct Door {
   bool TimeRunning = false;
   StatusState status;
 
-  std::string ansi_prefix = "\x1b[";
   // Renders raw text with its own escape codes on the local screen (made on first use).
   std::shared_ptr<AnsiTerminal> raw_console;
-  std::string name_version = "Call-Sentinel 1.2";
   // cs.log could be neither found nor created: lines are dropped, the session goes on.
   bool log_unavailable = false;
   // Where the sysop's local reports are copied line by line besides the local screen (the

@@ -1,10 +1,12 @@
 #include "door/base/local_report.h"
 
+#include "door/base/colours.h"
+
 namespace cs {
 
 void BeginFatalReport(Door& door, bool beep) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(31, 0);
+  screen.SetColour(colour::Blink + colour::White, colour::Black);
   screen.ClearTextArea();
   if (beep) screen.Beep();
 }

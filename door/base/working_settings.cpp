@@ -49,6 +49,21 @@ std::int32_t TextToNumber(std::string_view text, int bits) {
 
 std::string NumberText(long long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
 
+namespace setting {
+
+DialControlUsage DialControlUsageOf(int n) {
+  if (n == 0) return DialControlUsage::None;
+  return n < 2 ? DialControlUsage::Partial : DialControlUsage::Absolute;
+}
+
+HangupMethod HangupMethodOf(int n) {
+  return n == 0 ? HangupMethod::DtrFirst : HangupMethod::EscapeOnly;
+}
+
+DialMethod DialMethodOf(int n) { return n == 2 ? DialMethod::Tone : DialMethod::Pulse; }
+
+}  // namespace setting
+
 WorkingSettings DeriveWorkingSettings(const Settings& s) {
   using S = Setting;
   WorkingSettings w;
@@ -65,15 +80,15 @@ WorkingSettings DeriveWorkingSettings(const Settings& s) {
   w.LockedBaud = TextToNumber(s[S::LockedBaud], 32);
   auto n = [&](S id) { return static_cast<int>(TextToNumber(s[id], 16)); };
   w.DupeHandling = n(S::DupeHandling);
-  w.DialControlUsage = n(S::DialControlUsage);
+  w.DialControlUsage = setting::DialControlUsageOf(n(S::DialControlUsage));
   w.NewUserSecurity = n(S::NewUserSecurity);
   w.AlterFlags = n(S::AlterFlags);
   w.SnowChecking = n(S::SnowChecking);
   w.AttemptFailures = n(S::AttemptFailures);
   w.CharacterPacing = n(S::CharacterPacing);
   w.SettlingTime = n(S::SettlingTime);
-  w.DialMethod = n(S::DialMethod);
-  w.HangupMethod = n(S::HangupMethod);
+  w.DialMethod = setting::DialMethodOf(n(S::DialMethod));
+  w.HangupMethod = setting::HangupMethodOf(n(S::HangupMethod));
   w.SpeakerMode = n(S::SpeakerMode);
   w.LockedPort = n(S::LockedPort);
   w.PbxDialing = n(S::PbxDialing);

@@ -18,16 +18,37 @@ std::int32_t TextToNumber(std::string_view text, int bits = 16);
 // sign otherwise (" 2400", "-3").
 std::string NumberText(long long n);
 
+// The settings whose numbers stand for a choice, as the door names them.
+namespace setting {
+// Whether CSPHONE.CTL decides how the call-back dials: never, first with the caller's answer as
+// the fallback, or alone (numbers it does not know are not called).
+enum class DialControlUsage { None = 0, Partial = 1, Absolute = 2 };
+// How the connection is broken: DTR first, then the escape sequence and ATH0; or only these.
+enum class HangupMethod { DtrFirst = 0, EscapeOnly = 1 };
+// Tone (ATDT) or pulse (ATDP) dialing.
+enum class DialMethod { Pulse = 0, Tone = 2 };
+
+// The numbers as written in CS.CFG: DialControlUsage 0 is none, 1 (and anything below 0, which
+// the door consults CSPHONE.CTL for and yet asks the caller) Partial, 2 and above Absolute;
+// HangupMethod 0 DTR first, anything else the escape only; DialMethod 2 tone, anything else
+// pulse.
+DialControlUsage DialControlUsageOf(int n);
+HangupMethod HangupMethodOf(int n);
+DialMethod DialMethodOf(int n);
+}  // namespace setting
+
 // The settings as the door works with them: texts as read, numbers converted once.
 struct WorkingSettings {
   std::string SysopName, BbsName, DropFilePath, UsersBbsPath, PhoneNumCtlPath, FlagChangeString,
       WelcomeFile, AreaCode, PbxCode;
   std::int32_t SysopSecurity = 0, LockedBaud = 0;
-  int DupeHandling = 0, DialControlUsage = 0, NewUserSecurity = 0, AlterFlags = 0, SnowChecking = 0,
-      AttemptFailures = 0, CharacterPacing = 0, SettlingTime = 0, DialMethod = 0, HangupMethod = 0,
-      SpeakerMode = 0, LockedPort = 0, PbxDialing = 0, PbxDelay = 0, LongDistance = 0,
-      LdStartHour = 0, LdEndHour = 0, TollCalling = 0, TollStartHour = 0, TollEndHour = 0,
-      WeekendRelease = 0, XonXoff = 0;
+  setting::DialControlUsage DialControlUsage = setting::DialControlUsage::None;
+  setting::DialMethod DialMethod = setting::DialMethod::Pulse;
+  setting::HangupMethod HangupMethod = setting::HangupMethod::DtrFirst;
+  int DupeHandling = 0, NewUserSecurity = 0, AlterFlags = 0, SnowChecking = 0, AttemptFailures = 0,
+      CharacterPacing = 0, SettlingTime = 0, SpeakerMode = 0, LockedPort = 0, PbxDialing = 0,
+      PbxDelay = 0, LongDistance = 0, LdStartHour = 0, LdEndHour = 0, TollCalling = 0,
+      TollStartHour = 0, TollEndHour = 0, WeekendRelease = 0, XonXoff = 0;
 };
 
 WorkingSettings DeriveWorkingSettings(const Settings& settings);

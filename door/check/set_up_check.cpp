@@ -220,16 +220,18 @@ void CheckPhoneNumCtl(Report& r, const WorkingSettings& cfg, const fs::path& fol
 
 void CheckDialControl(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
   const fs::path path = FindInFolder(folder, "CSPHONE.CTL");
-  if (cfg.DialControlUsage == 0) {
+  if (cfg.DialControlUsage == setting::DialControlUsage::None) {
     r.Add(Verdict::Note, "CSPHONE.CTL", "not used (DialControlUsage is 0)");
     return;
   }
   if (!Exists(path)) {
-    r.Add(cfg.DialControlUsage == 2 ? Verdict::Warn : Verdict::Note, "CSPHONE.CTL",
-          path.string() + " is not there: " +
-              (cfg.DialControlUsage == 2
-                   ? "under Absolute Control no call-back number will be allowed"
-                   : "the caller's own answers decide every call"));
+    r.Add(
+        cfg.DialControlUsage == setting::DialControlUsage::Absolute ? Verdict::Warn : Verdict::Note,
+        "CSPHONE.CTL",
+        path.string() + " is not there: " +
+            (cfg.DialControlUsage == setting::DialControlUsage::Absolute
+                 ? "under Absolute Control no call-back number will be allowed"
+                 : "the caller's own answers decide every call"));
     return;
   }
   if (!Readable(path)) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "door/base/colours.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
@@ -98,7 +99,7 @@ struct Chat {
   }
 
   void CarrierLostNotice() {
-    screen().SetColour(31, 0);
+    screen().SetColour(colour::Blink + colour::White, colour::Black);
     screen().NewLine();
     screen().Print("CARRIER HAS BEEN LOST!!");
     screen().NewLine();
@@ -145,7 +146,7 @@ void SysopChat(Door& door) {
   MirrorRegion(door, 2, 4, 21, 79, saved, repaint);
 
   screen.SetCursorVisible(true);
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   SendLine(door, kGreetingColour, 0,
            "Hello, " + door.drop.UserName + ", this is " + door.cfg.SysopName + "!");
   BlankLines(door, 1);
@@ -153,7 +154,7 @@ void SysopChat(Door& door) {
   Chat chat{door, kCallerColour, {}};
   chat.Run();
 
-  ClearScreen(door, 15, 0);
+  ClearScreen(door, colour::White, colour::Black);
   screen.WriteRect(1, 1, 23, kScreenCols, saved);
   if (!door.session.LocalMode) Transmit(door, repaint);
   GotoRowCol(door, cursor_row, cursor_col);

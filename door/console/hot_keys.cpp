@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/console/chat.h"
 #include "door/console/input.h"
@@ -18,7 +19,7 @@ void HangUpKey(Door& door) {
   if (door.session.LocalMode) return;
   TextScreen& screen = door.machine.screen;
   do {
-    screen.SetColour(7, 0);
+    screen.SetColour(colour::LightGrey, colour::Black);
     screen.ClearTextArea();
     screen.Print("Hanging up.");
     screen.NewLine();
@@ -41,13 +42,11 @@ void ReturnToBbsKey(Door& door) {
   screen.SetCursor(24, 1);
 
   door.InactivityLimit = 180;
-  std::string allowed = "YyNn\r";
-  bool timed_out = false;
-  PromptKey(door, 15, 0, "Return user to BBS? (N/y):", allowed, door.InactivityLimit, true,
-            timed_out);
+  const std::optional<char> answer =
+      PromptKey(door, colour::White, colour::Black, "Return user to BBS? (N/y):", "YyNn\r", true);
   if (made_local) door.session.LocalMode = false;
 
-  if (!timed_out && (allowed == "Y" || allowed == "y")) {
+  if (answer && (*answer == 'Y' || *answer == 'y')) {
     LogLine(door, "  Operator terminated session from console.");
     EndSession(door);
   }

@@ -13,23 +13,22 @@ namespace {
 // The short pause before a prompt that erases itself disappears.
 constexpr int kEraseDelayTicks = 9;
 
-bool IsAccepted(int code, int char_set) {
+bool IsAccepted(int code, CharSet char_set) {
   const bool digit = code >= '0' && code <= '9';
   const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
   switch (char_set) {
-    case 0:
+    case CharSet::Printable:
       return code >= 32 && code <= 126;
-    case 1:
+    case CharSet::Letters:
       return letter;
-    case 2:
+    case CharSet::LettersAndBlank:
       return letter || code == ' ';
-    case 3:
+    case CharSet::Digits:
       return digit;
-    case 4:
+    case CharSet::PhoneDigits:
       return digit || code == '-' || code == '+';
-    default:
-      return digit;
   }
+  return digit;
 }
 
 // Foreground and background of an attribute byte (a background of 8..15 carries the blink).
@@ -53,11 +52,10 @@ void DiscardLine(Door& door) {
 
 }  // namespace
 
-void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string& allowed,
-               int& limit, bool erase, bool& timed_out) {
+std::optional<char> PromptKey(Door& door, int fg, int bg, std::string_view prompt,
+                              std::string_view allowed, bool erase) {
   Machine& m = door.machine;
   DiscardLine(door);
-  timed_out = false;
   SendText(door, fg, bg, std::string(prompt) + " ");
   door.WaitStart = NowSeconds(door);
 
@@ -79,25 +77,19 @@ void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string&
           have = true;
         }
       }
-      if (!CarrierPresent(door)) {
-        timed_out = true;
-        return;
-      }
+      if (!CarrierPresent(door)) return std::nullopt;
     }
-    if (ElapsedSeconds(door, door.WaitStart) >= limit) {
-      timed_out = true;
-      return;
-    }
+    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return std::nullopt;
     RefreshStatusLine(door);
-    if (have && key != 0 && allowed.find(key) != std::string::npos) break;
+    if (have && key != 0 && allowed.find(key) != std::string_view::npos) break;
   }
-  allowed = std::string(1, key);
+  const std::string typed(1, key);
 
   if (!erase) {
-    SendLine(door, fg, bg, key == kEnter ? std::string(" ") : allowed);
-    return;
+    SendLine(door, fg, bg, key == kEnter ? std::string(" ") : typed);
+    return key;
   }
-  if (key != kEnter) SendText(door, fg, bg, allowed);
+  if (key != kEnter) SendText(door, fg, bg, typed);
 
   m.clock.WaitTicks(kEraseDelayTicks);
   const int n = static_cast<int>(prompt.size()) + 2;
@@ -115,11 +107,21 @@ void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string&
     out += '\b';
     Transmit(door, out);
   }
+  return key;
 }
 
-void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string& field,
-               int field_attr, int& row, int& col, int char_set, int case_rule, bool erase,
-               int& exit_key, bool mask) {
+InputResult InputLine(Door& door, const InputField& input) {
+  const std::string_view prompt = input.prompt;
+  const CharSet char_set = input.char_set;
+  const CaseRule case_rule = input.case_rule;
+  const bool mask = input.mask;
+  InputResult result;
+  std::string& field = result.text;
+  field = input.value;
+  int& row = result.row;
+  int& col = result.col;
+  row = input.row;
+  col = input.col;
   Machine& m = door.machine;
   TextScreen& screen = m.screen;
   DiscardLine(door);
@@ -127,8 +129,8 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
   screen.SetCursorShape(1, 4);
 
   int prompt_fg, prompt_bg, field_fg, field_bg;
-  SplitAttr(prompt_attr, prompt_fg, prompt_bg);
-  SplitAttr(field_attr, field_fg, field_bg);
+  SplitAttr(input.prompt_attr, prompt_fg, prompt_bg);
+  SplitAttr(input.field_attr, field_fg, field_bg);
 
   const std::string as_passed = field;
   const std::size_t width = field.size();
@@ -156,7 +158,7 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
 
   door.WaitStart = NowSeconds(door);
   door.InactivityLimit = 180;
-  bool capitalise_next = case_rule == 3 && index == 1;
+  bool capitalise_next = case_rule == CaseRule::Capitalised && index == 1;
 
   for (;;) {
     int code = 0;
@@ -168,30 +170,24 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
     // A local key wins over a line character read in the same pass.
     if (std::optional<Key> local = ReadWaitKey(door)) code = local->ch;
 
-    if (case_rule == 1 || capitalise_next) {
+    if (case_rule == CaseRule::Upper || capitalise_next) {
       if (code >= 'a' && code <= 'z') code -= 32;
-    } else if (case_rule == 2) {
+    } else if (case_rule == CaseRule::Lower) {
       if (code >= 'A' && code <= 'Z') code += 32;
     }
 
     const bool accepted = IsAccepted(code, char_set);
     if (accepted || code == kEnter || code == kEsc || code == kBackspace)
       door.WaitStart = NowSeconds(door);
-    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) {
-      exit_key = -1;
-      return;
-    }
-    if (!CarrierPresent(door)) {
-      exit_key = -1;
-      return;
-    }
+    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return result;
+    if (!CarrierPresent(door)) return result;
 
     if (accepted && index <= width) {
       const char c = static_cast<char>(code);
       field[index - 1] = c;
       ++index;
       SendText(door, field_fg, field_bg, std::string(1, mask ? '*' : c));
-      if (case_rule == 3) capitalise_next = c == ' ';
+      if (case_rule == CaseRule::Capitalised) capitalise_next = c == ' ';
     } else if (code == kBackspace && index > 1) {
       Transmit(door, "\b \b");
       const int r = screen.CursorRow();
@@ -201,9 +197,10 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
       screen.SetCursor(r, c - 1);
       --index;
       field[index - 1] = ' ';
-      if (case_rule == 3) capitalise_next = index == 1 || field[index - 2] == ' ';
+      if (case_rule == CaseRule::Capitalised)
+        capitalise_next = index == 1 || field[index - 2] == ' ';
     } else if (code == kEnter || code == kEsc) {
-      exit_key = code;
+      result.exit = code == kEnter ? InputExit::Enter : InputExit::Escape;
       if (code == kEsc) field = as_passed;
       break;
     }
@@ -213,7 +210,7 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
   SwitchColours(door, prompt_fg, prompt_bg);
   GotoRowCol(door, end_row, end_col);
 
-  if (erase) {
+  if (input.erase) {
     m.clock.WaitTicks(kEraseDelayTicks);
     std::string out;
     int c = end_col;
@@ -224,6 +221,7 @@ void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string
     screen.SetCursor(end_row, c);
     Transmit(door, out);
   }
+  return result;
 }
 
 }  // namespace cs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,17 +10,56 @@
 
 namespace cs {
 
-// Shows the prompt and waits for one of `allowed` (which then holds the key taken). `limit`
-// is the inactivity limit in seconds (callers pass door.InactivityLimit). Sets `timed_out`
-// when no allowed key came in time or the carrier dropped.
-void PromptKey(Door& door, int fg, int bg, std::string_view prompt, std::string& allowed,
-               int& limit, bool erase, bool& timed_out);
+// Shows the prompt and waits for one of `allowed` under the inactivity limit in force
+// (door.InactivityLimit, read as the wait goes on: a pop-up of the status line may shorten
+// it). Returns the key taken, or nothing when no allowed key came in time or the carrier
+// dropped.
+std::optional<char> PromptKey(Door& door, int fg, int bg, std::string_view prompt,
+                              std::string_view allowed, bool erase);
 
-// Edits `field` in place (its length is the field's width). Row or column 0 mean the cursor
-// position, written back. `exit_key` is 13, 27 or -1 (time-out or lost carrier). With `mask`
-// every typed character is shown as an asterisk on both screens (secrets).
-void InputLine(Door& door, std::string_view prompt, int prompt_attr, std::string& field,
-               int field_attr, int& row, int& col, int char_set, int case_rule, bool erase,
-               int& exit_key, bool mask = false);
+// The characters a field takes.
+enum class CharSet {
+  Printable = 0,        // blank to ~
+  Letters = 1,          // A-Z, a-z
+  LettersAndBlank = 2,  // A-Z, a-z and the blank
+  Digits = 3,           // 0-9 (also what any other set takes)
+  PhoneDigits = 4,      // 0-9, - and +
+};
+
+// How typed letters are changed before they are taken.
+enum class CaseRule {
+  AsTyped = 0,
+  Upper = 1,
+  Lower = 2,
+  Capitalised = 3,  // a capital at the start and after each blank
+};
+
+// One line of input: the prompt, then the field in brackets.
+struct InputField {
+  std::string_view prompt;
+  int prompt_attr = 7;
+  std::string value;  // the field as it starts; its length is the field's width
+  int field_attr = 7;
+  int row = 0, col = 0;  // where the prompt starts; 0 is the cursor's row or column
+  CharSet char_set = CharSet::Printable;
+  CaseRule case_rule = CaseRule::AsTyped;
+  bool erase = false;  // the prompt and field are wiped once the input ends
+  bool mask = false;   // every typed character is shown as an asterisk on both screens
+};
+
+// How an input ended.
+enum class InputExit { Enter, Escape, TimedOut };  // TimedOut: also a lost carrier
+
+struct InputResult {
+  InputExit exit = InputExit::TimedOut;
+  // The field afterwards, at its full width: as typed (also after a time-out), or as it came
+  // for ESC.
+  std::string text;
+  int row = 0, col = 0;  // where the prompt was shown
+};
+
+// Edits the field on both screens until ENTER, ESC, the 180-second inactivity limit or a lost
+// carrier.
+InputResult InputLine(Door& door, const InputField& input);
 
 }  // namespace cs

@@ -64,7 +64,7 @@ void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force) {
   seq += background;
   if (!seq.empty()) {
     if (seq.back() == ';') seq.back() = 'm';
-    out += door.ansi_prefix;
+    out += kAnsiPrefix;
     out += seq;
   }
   cur.fg = fg;
@@ -101,7 +101,7 @@ void ClearScreen(Door& door, int fg, int bg) {
   if (door.session.LocalMode) return;
   std::string out;
   if (door.drop.AnsiFlag != 0) ColourSequence(door, fg, bg, out, true);
-  out += door.ansi_prefix + "2J";
+  out += std::string(kAnsiPrefix) + "2J";
   Transmit(door, out);
 }
 
@@ -130,7 +130,7 @@ void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vec
   bool force = true;
   std::size_t i = 0;
   for (int row = first_row; row <= last_row; ++row) {
-    out += door.ansi_prefix + std::to_string(row) + ";" + std::to_string(first_col) + "H";
+    out += std::string(kAnsiPrefix) + std::to_string(row) + ";" + std::to_string(first_col) + "H";
     for (int col = first_col; col <= last_col; ++col) {
       const Cell& cell = cells[i++];
       if (cell.attr != last_attr && door.drop.AnsiFlag != 0) {
@@ -147,7 +147,7 @@ void GotoRowCol(Door& door, int row, int col) {
   if (row < 1 || row > 25 || col < 1 || col > 80) return;
   door.machine.screen.SetCursor(row, col);
   if (door.session.LocalMode) return;
-  Transmit(door, door.ansi_prefix + std::to_string(row) + ";" + std::to_string(col) + "H");
+  Transmit(door, std::string(kAnsiPrefix) + std::to_string(row) + ";" + std::to_string(col) + "H");
 }
 
 }  // namespace cs

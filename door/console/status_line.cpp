@@ -52,7 +52,7 @@ double SessionTime(Door& door) {
 
 std::string BuildStatusText(Door& door, std::int32_t now) {
   const SessionState& s = door.session;
-  std::string text = door.name_version + "  ";
+  std::string text = std::string(kNameVersion) + "  ";
   text += "User - " + door.drop.UserName + "  ";
   text += "SecLvl - " + door.drop.UserSecurity + "  ";
   if (s.LocalMode) {

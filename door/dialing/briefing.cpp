@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/working_settings.h"
 #include "door/console/input.h"
@@ -27,11 +28,9 @@ void Lines(Door& door, int fg, std::initializer_list<const char*> lines) {
 char AskKey(Door& door, int fg, const std::string& prompt, const std::string& keys, int limit,
             bool erase) {
   if (limit > 0) door.InactivityLimit = limit;
-  std::string answer = keys;
-  bool timed_out = false;
-  PromptKey(door, fg, 0, prompt, answer, door.InactivityLimit, erase, timed_out);
-  if (timed_out) EndSession(door);
-  return answer.empty() ? kEnter : answer[0];
+  const std::optional<char> answer = PromptKey(door, fg, 0, prompt, keys, erase);
+  if (!answer) EndSession(door);
+  return *answer;
 }
 
 bool IsNo(char key) { return key == 'N' || key == 'n'; }
@@ -39,67 +38,72 @@ bool IsNo(char key) { return key == 'N' || key == 'n'; }
 // The long-distance policy; true when the caller is only to press ENTER to go on.
 bool ShowLongDistancePolicy(Door& door) {
   const WorkingSettings& cfg = door.cfg;
-  if (cfg.DialControlUsage < 2) {
+  if (cfg.DialControlUsage != setting::DialControlUsage::Absolute) {
     if (cfg.LongDistance != 0) {
-      SendText(door, 12, 0, "  This system ");
-      SendText(door, 15, 4, " DOES ");
-      SendLine(door, 12, 0, " make long distance calls.");
+      SendText(door, colour::LightRed, colour::Black, "  This system ");
+      SendText(door, colour::White, colour::Red, " DOES ");
+      SendLine(door, colour::LightRed, colour::Black, " make long distance calls.");
       if (InDialWindow(CurrentHour(door), cfg.LdStartHour, cfg.LdEndHour)) {
-        SendLine(door, 12, 0, "  Long distance dialing hours are in effect at this time.");
+        SendLine(door, colour::LightRed, colour::Black,
+                 "  Long distance dialing hours are in effect at this time.");
       } else {
-        SendText(door, 12, 0, "  Long distance dialing hours are ");
-        SendText(door, 15, 4, " NOT ");
-        SendLine(door, 12, 0, " in effect at this time.");
-        SendLine(door, 12, 0, LongDistanceHoursLine(cfg.LdStartHour, cfg.LdEndHour));
+        SendText(door, colour::LightRed, colour::Black, "  Long distance dialing hours are ");
+        SendText(door, colour::White, colour::Red, " NOT ");
+        SendLine(door, colour::LightRed, colour::Black, " in effect at this time.");
+        SendLine(door, colour::LightRed, colour::Black,
+                 LongDistanceHoursLine(cfg.LdStartHour, cfg.LdEndHour));
       }
     } else {
-      SendText(door, 12, 0, "  This system does ");
-      SendText(door, 15, 4, " NOT ");
-      SendLine(door, 12, 0, " make long distance calls");
+      SendText(door, colour::LightRed, colour::Black, "  This system does ");
+      SendText(door, colour::White, colour::Red, " NOT ");
+      SendLine(door, colour::LightRed, colour::Black, " make long distance calls");
     }
     return false;
   }
-  if (cfg.DialControlUsage == 2 && cfg.LongDistance != 0) {
-    SendLine(door, 12, 0, "  This system MAY make a long distance call if your number qualifies.");
-    SendLine(door, 13, 0, "  Please proceed to determine if you qualify.");
+  if (cfg.DialControlUsage == setting::DialControlUsage::Absolute && cfg.LongDistance != 0) {
+    SendLine(door, colour::LightRed, colour::Black,
+             "  This system MAY make a long distance call if your number qualifies.");
+    SendLine(door, colour::LightMagenta, colour::Black,
+             "  Please proceed to determine if you qualify.");
     return true;
   }
   return false;
 }
 
 void ShowTollPolicy(Door& door) {
-  if (door.cfg.DialControlUsage >= 2) return;
+  if (door.cfg.DialControlUsage == setting::DialControlUsage::Absolute) return;
   if (door.cfg.TollCalling != 0) {
-    SendText(door, 12, 0, "  This system ");
-    SendText(door, 15, 4, " DOES ");
-    SendLine(door, 12, 0, " make certain toll calls.");
+    SendText(door, colour::LightRed, colour::Black, "  This system ");
+    SendText(door, colour::White, colour::Red, " DOES ");
+    SendLine(door, colour::LightRed, colour::Black, " make certain toll calls.");
   } else {
-    SendText(door, 12, 0, "  This system does ");
-    SendText(door, 15, 4, " NOT ");
-    SendLine(door, 12, 0, " make toll calls.");
+    SendText(door, colour::LightRed, colour::Black, "  This system does ");
+    SendText(door, colour::White, colour::Red, " NOT ");
+    SendLine(door, colour::LightRed, colour::Black, " make toll calls.");
   }
 }
 
 [[noreturn]] void TerminatedByCaller(Door& door) {
   const WorkingSettings& cfg = door.cfg;
   BlankLines(door, 1);
-  SendLine(door, 31, 0, "  CALL BACK VERIFICATION TERMINATED BY USER.");
+  SendLine(door, colour::Blink + colour::White, colour::Black,
+           "  CALL BACK VERIFICATION TERMINATED BY USER.");
   BlankLines(door, 2);
-  SendLine(door, 14, 0, "  Please leave a comment to the SysOp explaining your situation.");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  Please leave a comment to the SysOp explaining your situation.");
   BlankLines(door, 1);
-  Lines(door, 11,
+  Lines(door, colour::LightCyan,
         {"  He realises that, for a variety of reasons, you may not be able to",
          "  take a call back right now. Please leave a number where you can be",
          "  reached and a time when it would be convenient to call you by",
          "  telephone. We regret any inconvienance that this may cause."});
   BlankLines(door, 1);
-  SendLine(door, 12, 0, "  The name of " + cfg.BbsName + "'s SysOp is " + cfg.SysopName + ".");
+  SendLine(door, colour::LightRed, colour::Black,
+           "  The name of " + cfg.BbsName + "'s SysOp is " + cfg.SysopName + ".");
   BlankLines(door, 2);
-  std::string keys(1, kEnter);
-  bool timed_out = false;
   door.InactivityLimit = 60;
-  PromptKey(door, 15, 0, "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", keys,
-            door.InactivityLimit, true, timed_out);
+  PromptKey(door, colour::White, colour::Black,
+            "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", "\r", true);
   EndSession(door);
 }
 
@@ -110,7 +114,7 @@ void SimulationStep(Door& door, int row, int fg, const char* explanation, int sc
   SendLine(door, fg, 0, explanation);
   door.machine.clock.WaitSeconds(2);
   GotoRowCol(door, screen_row, 1);
-  SendLine(door, 7, 0, shows);
+  SendLine(door, colour::LightGrey, colour::Black, shows);
 }
 
 void NextStepPrompt(Door& door, int fg, const std::string& prompt) {
@@ -125,13 +129,13 @@ void RunSimulation(Door& door) {
     for (int i = 0; i < n; ++i) s += bar;
     return s;
   };
-  SendLine(door, 15, 0, bars(29) + "[ What you'll see ]" + bars(29));
+  SendLine(door, colour::White, colour::Black, bars(29) + "[ What you'll see ]" + bars(29));
   GotoRowCol(door, 11, 1);
-  SendLine(door, 15, 0, bars(28) + "[ What is happening ]" + bars(27));
+  SendLine(door, colour::White, colour::Black, bars(28) + "[ What is happening ]" + bars(27));
   GotoRowCol(door, 21, 1);
   const char begin =
-      AskKey(door, 15, "Press enter to begin simulation, A to abort (CR,a):", std::string("\rAa"),
-             120, true);
+      AskKey(door, colour::White,
+             "Press enter to begin simulation, A to abort (CR,a):", std::string("\rAa"), 120, true);
   if (begin == 'A' || begin == 'a') return;
 
   const std::string next = "Press enter for the next step.";
@@ -143,7 +147,7 @@ void RunSimulation(Door& door) {
                  "RING");
   door.machine.clock.WaitSeconds(2);
   GotoRowCol(door, 5, 1);
-  SendLine(door, 7, 0, "RING");
+  SendLine(door, colour::LightGrey, colour::Black, "RING");
   NextStepPrompt(door, 15, next);
   SimulationStep(door, 15, 14,
                  "4) You press enter, causing the waiting ATA command to be executed.", 6,
@@ -159,17 +163,17 @@ void RunSimulation(Door& door) {
 UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
                                   int dupe_handling, bool& lock_out) {
   const WorkingSettings& cfg = door.cfg;
-  ClearScreen(door, 14, 0);
-  SendText(door, 14, 0, "Welcome to ");
-  SendLine(door, 15, 0, door.name_version);
+  ClearScreen(door, colour::Yellow, colour::Black);
+  SendText(door, colour::Yellow, colour::Black, "Welcome to ");
+  SendLine(door, colour::White, colour::Black, std::string(kNameVersion));
   BlankLines(door, 1);
-  SendText(door, 12, 0, "     Welcome to ");
-  SendText(door, 15, 0, cfg.BbsName + ", ");
-  SendLine(door, 14, 0, door.drop.UserName + "!");
+  SendText(door, colour::LightRed, colour::Black, "     Welcome to ");
+  SendText(door, colour::White, colour::Black, cfg.BbsName + ", ");
+  SendLine(door, colour::Yellow, colour::Black, door.drop.UserName + "!");
   BlankLines(door, 1);
 
-  SendText(door, 11, 0, "     Call-Sentinel ");
-  Lines(door, 10,
+  SendText(door, colour::LightCyan, colour::Black, "     Call-Sentinel ");
+  Lines(door, colour::LightGreen,
         {"is an automated call back verification system. This sounds ",
          "  pretty complicated, but trust me, it isn't. All this boils down to is that",
          "  the system calls you back at the number you gave, to make sure that it is",
@@ -177,15 +181,15 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
          "  the SysOp a lot less work validating new users."});
   BlankLines(door, 1);
 
-  SendText(door, 11, 0, "     Call-Sentinel ");
-  Lines(door, 14,
+  SendText(door, colour::LightCyan, colour::Black, "     Call-Sentinel ");
+  Lines(door, colour::Yellow,
         {"is going to ask you several questions, almost all of which",
          "  are related to your phone number and how it should be treated. You will",
          "  also receive instructions on how to make your modem answer the phone. Once"});
-  SendText(door, 14, 0, "  all of the questions have been answered, ");
-  SendText(door, 11, 0, "Call-Sentinel ");
-  SendLine(door, 14, 0, "will disconnect and");
-  Lines(door, 14,
+  SendText(door, colour::Yellow, colour::Black, "  all of the questions have been answered, ");
+  SendText(door, colour::LightCyan, colour::Black, "Call-Sentinel ");
+  SendLine(door, colour::Yellow, colour::Black, "will disconnect and");
+  Lines(door, colour::Yellow,
         {"  then will call you right back. You will be prompted for your password and",
          "  a session password that you will get before hanging up. So, let's move",
          "  on to our first question!"});
@@ -195,9 +199,10 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
   ShowTollPolicy(door);
   BlankLines(door, 1);
   const char answer =
-      enter_only ? AskKey(door, 14, "  Press ENTER to continue. (CR)", "\r", 180, true)
-                 : AskKey(door, 14, "  Do you want to continue? (Y/n)", "\rYynN", 180, true);
-  ClearScreen(door, 14, 0);
+      enter_only
+          ? AskKey(door, colour::Yellow, "  Press ENTER to continue. (CR)", "\r", 180, true)
+          : AskKey(door, colour::Yellow, "  Do you want to continue? (Y/n)", "\rYynN", 180, true);
+  ClearScreen(door, colour::Yellow, colour::Black);
   if (IsNo(answer)) TerminatedByCaller(door);
 
   CompletePhoneNumbers(door, data_number, voice_number);
@@ -205,118 +210,128 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
 }
 
 void BriefingInstructions(Door& door) {
-  SendLine(door, 11, 0, "         A BLOCK OF INSTRUCTIONS AND WHAT TO EXPECT FROM CALL-SENTINEL");
+  SendLine(door, colour::LightCyan, colour::Black,
+           "         A BLOCK OF INSTRUCTIONS AND WHAT TO EXPECT FROM CALL-SENTINEL");
   BlankLines(door, 1);
 
-  SendText(door, 15, 0, "    Call-Sentinel ");
-  SendText(door, 14, 0, "will call you back shortly. Once connected, ");
-  SendLine(door, 15, 0, "Call-Sentinel ");
-  Lines(door, 14,
+  SendText(door, colour::White, colour::Black, "    Call-Sentinel ");
+  SendText(door, colour::Yellow, colour::Black, "will call you back shortly. Once connected, ");
+  SendLine(door, colour::White, colour::Black, "Call-Sentinel ");
+  Lines(door, colour::Yellow,
         {"  will ask you your password again. Also, a special session password will",
          "  be given to you before you hang up; you will be asked for it as well.",
          "  Once both are entered correctly, a local caller will be validated and",
          "  returned to the BBS almost immediately. If you are a long distance caller,"});
-  SendText(door, 15, 0, "  Call-Sentinel ");
-  SendLine(door, 14, 0, "will terminate the session and you may call back and enjoy");
-  SendLine(door, 14, 0, "  your increased security level on your next call.");
+  SendText(door, colour::White, colour::Black, "  Call-Sentinel ");
+  SendLine(door, colour::Yellow, colour::Black,
+           "will terminate the session and you may call back and enjoy");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  your increased security level on your next call.");
   BlankLines(door, 1);
 
-  SendLine(door, 13, 0,
+  SendLine(door, colour::LightMagenta, colour::Black,
            "   The largest concern that you will have is to make your modem answer when");
-  SendText(door, 15, 0, "  Call-Sentinel ");
-  SendLine(door, 13, 0, "calls. Do NOT use the host mode for your terminal program.");
-  Lines(door, 13,
+  SendText(door, colour::White, colour::Black, "  Call-Sentinel ");
+  SendLine(door, colour::LightMagenta, colour::Black,
+           "calls. Do NOT use the host mode for your terminal program.");
+  Lines(door, colour::LightMagenta,
         {"  Host modes greet the caller with a welcome screen or a menu, something of a",
          "  nature that will disrupt the call-back verification process."});
   BlankLines(door, 1);
 
-  SendText(door, 11, 0, "   When you are disconnected, type ");
-  SendText(door, 15, 4, " ATA ");
-  SendLine(door, 11, 0, " but do NOT press enter. When your ");
-  SendText(door, 11, 0, "  terminal program prints ");
-  SendText(door, 15, 4, " RING ");
-  SendLine(door, 11, 0, " on the screen, press enter. If all goes");
-  Lines(door, 11,
+  SendText(door, colour::LightCyan, colour::Black, "   When you are disconnected, type ");
+  SendText(door, colour::White, colour::Red, " ATA ");
+  SendLine(door, colour::LightCyan, colour::Black, " but do NOT press enter. When your ");
+  SendText(door, colour::LightCyan, colour::Black, "  terminal program prints ");
+  SendText(door, colour::White, colour::Red, " RING ");
+  SendLine(door, colour::LightCyan, colour::Black, " on the screen, press enter. If all goes");
+  Lines(door, colour::LightCyan,
         {"  well, your modem will answer and show CONNECT with the speed of the call.",
          "  Your modem's echo may be turned off, in which case you will not see the",
          "  letters ATA as you type them. Don't worry about that; just make sure that",
          "  the ATA command has been entered."});
   BlankLines(door, 1);
-  AskKey(door, 12, "  <WAITING> Please press enter to continue.", "\r", 280, false);
+  AskKey(door, colour::LightRed, "  <WAITING> Please press enter to continue.", "\r", 280, false);
 
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
   door.InactivityLimit = 120;
-  std::string keys = "\rYyNn";
-  bool timed_out = false;
-  PromptKey(door, 12, 0, "  Would you like to see a simulation of the ATA command (Y,n):", keys,
-            door.InactivityLimit, true, timed_out);
+  const std::optional<char> simulation =
+      PromptKey(door, colour::LightRed, colour::Black,
+                "  Would you like to see a simulation of the ATA command (Y,n):", "\rYyNn", true);
   // A time-out here is left to the next prompt, which meets it at once.
-  ClearScreen(door, 7, 0);
-  if (!timed_out && IsNo(keys[0])) {
-    ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
+  if (simulation && IsNo(*simulation)) {
+    ClearScreen(door, colour::LightGrey, colour::Black);
     return;
   }
   RunSimulation(door);
 }
 
-void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& voice_number,
-                           std::string& dial_number, std::string& session_password,
-                           bool& long_distance_call, int& dial_control_usage) {
-  ClearScreen(door, 7, 0);
-  SendLine(door, 15, 0,
+CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
+                                   const std::string& voice_number,
+                                   setting::DialControlUsage dial_control_usage) {
+  CallBackPlan plan;
+  const std::string& dial_number = plan.decision.dial_number;
+  ClearScreen(door, colour::LightGrey, colour::Black);
+  SendLine(door, colour::White, colour::Black,
            "  We're close to getting the show on the road. Just a few more questions.");
   char choice = '1';
   if (data_number != voice_number) {
     BlankLines(door, 1);
-    SendLine(door, 11, 0, "  1 - (Business or data) " + data_number);
-    SendLine(door, 11, 0, "  2 - (Voice or home)    " + voice_number);
+    SendLine(door, colour::LightCyan, colour::Black, "  1 - (Business or data) " + data_number);
+    SendLine(door, colour::LightCyan, colour::Black, "  2 - (Voice or home)    " + voice_number);
     BlankLines(door, 1);
-    choice = AskKey(door, 15, "  Which of these numbers shall I call? (1 or 2):", "12", 180, false);
+    choice = AskKey(door, colour::White, "  Which of these numbers shall I call? (1 or 2):", "12",
+                    180, false);
   }
   const std::string number = choice == '2' ? voice_number : data_number;
   BlankLines(door, 2);
-  SendLine(door, 14, 0, "  So I'll be calling you at " + number + ".");
-  SendLine(door, 14, 0, "  (Don't worry, we'll trim off the areacode in a second, if need be.)");
+  SendLine(door, colour::Yellow, colour::Black, "  So I'll be calling you at " + number + ".");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  (Don't worry, we'll trim off the areacode in a second, if need be.)");
   BlankLines(door, 1);
 
-  MakeDialDecision(door, number, dial_control_usage, dial_number, long_distance_call);
+  plan.decision = MakeDialDecision(door, number, dial_control_usage);
 
-  SendLine(door, 30, 0, "  We'll be dialing " + dial_number + " to call you.");
+  SendLine(door, colour::Blink + colour::Yellow, colour::Black,
+           "  We'll be dialing " + dial_number + " to call you.");
   BlankLines(door, 1);
-  Lines(door, 11,
+  Lines(door, colour::LightCyan,
         {"  Okay, that wraps it up. Remember, ATA will cause your modem to answer.",
          "  Also keep in mind that there is a chance that incoming calls will delay",
          "  the process for a few minutes. Do NOT call back for at least 4 minutes",
          "  as we will be trying to call you."});
   BlankLines(door, 1);
-  AskKey(door, 15, "  <WAITING> Please press enter.", "\r", 0, false);
+  AskKey(door, colour::White, "  <WAITING> Please press enter.", "\r", 0, false);
 
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
-  SendText(door, 13, 0, "  Your SESSION password is  ");
-  session_password = ClockTimeText(door);
-  SendLine(door, 15, 4, session_password);
+  SendText(door, colour::LightMagenta, colour::Black, "  Your SESSION password is  ");
+  plan.session_password = ClockTimeText(door);
+  SendLine(door, colour::White, colour::Red, plan.session_password);
   BlankLines(door, 1);
-  SendLine(door, 14, 0, "  Write this down or, better yet, use your scroll-back buffer.");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  Write this down or, better yet, use your scroll-back buffer.");
   BlankLines(door, 2);
-  SendLine(door, 29, 0, "  This is your last chance to bail out.");
-  std::string keys = "\rAa";
-  bool timed_out = false;
-  PromptKey(door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", keys,
-            door.InactivityLimit, false, timed_out);
-  if (timed_out || (keys != "A" && keys != "a")) {
+  SendLine(door, colour::Blink + colour::LightMagenta, colour::Black,
+           "  This is your last chance to bail out.");
+  const std::optional<char> last_chance = PromptKey(
+      door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", false);
+  if (!last_chance || (*last_chance != 'A' && *last_chance != 'a')) {
     LogLine(door, "  User opted to disconnect and begin verification at " + dial_number + ".");
-    if (timed_out) EndSession(door);
+    if (!last_chance) EndSession(door);
   } else {
     LogLine(door, "  User aborted just prior to call back.");
-    ClearScreen(door, 7, 0);
-    SendLine(door, 31, 0, "  Program has been aborted. Returning to " + door.cfg.BbsName + ".");
+    ClearScreen(door, colour::LightGrey, colour::Black);
+    SendLine(door, colour::Blink + colour::White, colour::Black,
+             "  Program has been aborted. Returning to " + door.cfg.BbsName + ".");
     EndSession(door);
   }
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
-  SendText(door, 15, 0, "  Please hang-up now.");
+  SendText(door, colour::White, colour::Black, "  Please hang-up now.");
+  return plan;
 }
 
 }  // namespace cs

@@ -4,6 +4,7 @@
 
 #include "door/base/door.h"
 #include "door/bbsfiles/user_base.h"
+#include "door/dialing/dial_decision.h"
 
 namespace cs {
 
@@ -20,10 +21,17 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
 // Teaches the caller to make his modem answer (ATA at RING), with an optional simulation.
 void BriefingInstructions(Door& door);
 
-// Asks which number to call, settles how it is dialled, shows the session password and gives
-// a last chance to abort. Returns when the caller is to hang up for the call-back.
-void BriefingQuestionnaire(Door& door, std::string& data_number, std::string& voice_number,
-                           std::string& dial_number, std::string& session_password,
-                           bool& long_distance_call, int& dial_control_usage);
+// What the questionnaire settled for the call-back.
+struct CallBackPlan {
+  DialDecision decision;         // the number as dialed, the cost, the working mode
+  std::string session_password;  // the time of day (hh:mm:ss) it was shown at
+};
+
+// Asks which number to call (both formatted), settles how it is dialled, shows the session
+// password and gives a last chance to abort. Returns when the caller is to hang up for the
+// call-back.
+CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
+                                   const std::string& voice_number,
+                                   setting::DialControlUsage dial_control_usage);
 
 }  // namespace cs

@@ -1,5 +1,6 @@
 #include "door/dialing/dial_decision.h"
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/bbsfiles/line_reader.h"
 #include "door/console/input.h"
@@ -11,19 +12,16 @@ namespace cs {
 
 namespace {
 
-constexpr int kNoControl = 0;
-constexpr int kPartialControl = 1;
-constexpr int kAbsoluteControl = 2;
+using Usage = setting::DialControlUsage;
 // CSPHONE.CTL is read in pieces of at most this many bytes, the line end included.
 constexpr std::size_t kControlReadWindow = 45;
 
 // A yes/no question where ENTER means no; a time-out or lost carrier ends the session.
 bool AskYesNo(Door& door, const std::string& prompt) {
-  std::string keys = "\rNnYy";
-  bool timed_out = false;
-  PromptKey(door, 15, 0, prompt, keys, door.InactivityLimit, false, timed_out);
-  if (timed_out) EndSession(door);
-  return keys == "Y" || keys == "y";
+  const std::optional<char> key =
+      PromptKey(door, colour::White, colour::Black, prompt, "\rNnYy", false);
+  if (!key) EndSession(door);
+  return *key == 'Y' || *key == 'y';
 }
 
 bool AskTollQuestion(Door& door, const std::string& number) {
@@ -79,44 +77,47 @@ void RefuseToll(Door& door) {
   BlankLines(door, 1);
   LogLine(door, "  User has requested to make a toll call out of toll hours.");
   if (door.cfg.TollCalling != 0) {
-    SendLine(door, 12, 0,
+    SendLine(door, colour::LightRed, colour::Black,
              "  Toll calls are made only from" +
                  DailyHoursText(door.cfg.TollStartHour, door.cfg.TollEndHour));
   } else {
-    SendLine(door, 12, 0, "  In order to cut costs, this system doesn't make toll calls. ");
-    SendLine(door, 12, 0,
+    SendLine(door, colour::LightRed, colour::Black,
+             "  In order to cut costs, this system doesn't make toll calls. ");
+    SendLine(door, colour::LightRed, colour::Black,
              "  Please leave a comment to the sysop. He'll take care of your validation.");
   }
   ReturnAfterRefusal(door, 12);
 }
 
 void RefuseOutOfRange(Door& door) {
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 2);
-  SendLine(door, 14, 0, "  Your number is NOT within the dialing range of this BBS.");
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
+           "  Your number is NOT within the dialing range of this BBS.");
+  SendLine(door, colour::Yellow, colour::Black,
            "  Please leave a comment to the sysop and he will take care of your validation");
-  SendLine(door, 14, 0, "  personally. We regret the inconvienance.");
+  SendLine(door, colour::Yellow, colour::Black, "  personally. We regret the inconvienance.");
   LogLine(door, "  User's number did not check while CS was operating under ABSOLUTE mode.");
   LogLine(door, "  Terminating session as a result.");
   door.machine.clock.WaitSeconds(2);
   EndSession(door);
 }
 
-void MakeDialDecision(Door& door, const std::string& number, int& dial_control_usage,
-                      std::string& dial_number, bool& long_distance_call) {
-  int mode = dial_control_usage;
-  bool could_be = mode == kNoControl ? AskCouldBeToll(door) : true;
+DialDecision MakeDialDecision(Door& door, const std::string& number, Usage dial_control_usage) {
+  DialDecision decision;
+  Usage& mode = decision.dial_control_usage;
+  mode = dial_control_usage;
+  bool could_be = mode == Usage::None ? AskCouldBeToll(door) : true;
 
   StageOutcome stage;
-  if (mode != kNoControl) {
+  if (mode != Usage::None) {
     const auto path = FindInFolder(door.work_dir, "CSPHONE.CTL");
     if (FileExists(path)) {
       {
         // A file that cannot be opened or read gives no pieces: it acts as an empty file.
         LinePieceReader reader(path, kControlReadWindow);
         stage = RunControlStage([&](std::string& piece) { return reader.Read(piece); }, number,
-                                CurrentDialRules(door), mode == kAbsoluteControl,
+                                CurrentDialRules(door), mode == Usage::Absolute,
                                 [&] { return AskTollQuestion(door, number); });
       }  // the file is closed here
       switch (stage.result) {
@@ -124,12 +125,13 @@ void MakeDialDecision(Door& door, const std::string& number, int& dial_control_u
           if (stage.during_ld_hours)
             LogLine(door, "  User has requested to make a long distance call during LD hours.");
           LogLine(door, "  CSPHONE.CTL has overridden LD/toll hour prompting and checking.");
-          SendLine(door, 10, 0, "  Guess what! The sysop will make this call!");
+          SendLine(door, colour::LightGreen, colour::Black,
+                   "  Guess what! The sysop will make this call!");
           could_be = false;
-          mode = kPartialControl;
+          mode = Usage::Partial;
           break;
         case StageResult::HandedOver:
-          mode = kPartialControl;
+          mode = Usage::Partial;
           break;
         case StageResult::LongDistanceRefused:
           RefuseLongDistance(door, true);
@@ -138,23 +140,23 @@ void MakeDialDecision(Door& door, const std::string& number, int& dial_control_u
       }
     }
   }
-  dial_control_usage = mode;
 
-  if (mode == kPartialControl && stage.result == StageResult::Undecided)
+  if (mode == Usage::Partial && stage.result == StageResult::Undecided)
     could_be = AskCouldBeToll(door);
-  if (mode == kAbsoluteControl) RefuseOutOfRange(door);
+  if (mode == Usage::Absolute) RefuseOutOfRange(door);
 
   if (stage.result == StageResult::Decided) {
-    dial_number = DialNumberFor(stage.form, number);
-    if (stage.long_distance_call) long_distance_call = true;
-    return;
+    decision.dial_number = DialNumberFor(stage.form, number);
+    decision.long_distance_call = stage.long_distance_call;
+    return decision;
   }
   const RulesOutcome rules = JudgeByRules(could_be, number, CurrentDialRules(door));
-  if (rules.long_distance_call) long_distance_call = true;
+  decision.long_distance_call = rules.long_distance_call;
   if (rules.refusal == Refusal::LongDistance) RefuseLongDistance(door, false);
   if (rules.refusal == Refusal::Toll) RefuseToll(door);
   if (!rules.log_line.empty()) LogLine(door, rules.log_line);
-  dial_number = DialNumberFor(rules.form, number);
+  decision.dial_number = DialNumberFor(rules.form, number);
+  return decision;
 }
 
 }  // namespace cs

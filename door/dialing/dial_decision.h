@@ -14,11 +14,18 @@ DialRules CurrentDialRules(Door& door);
 // true for Y. ENTER counts as N; a time-out or lost carrier ends the session.
 bool AskCouldBeToll(Door& door);
 
-// Settles how `number` (formatted, 314-555-1234) is dialed: `dial_number` and
-// `long_distance_call` come back, or a refusal ends the session. `dial_control_usage` is the
-// DialControlUsage setting; CSPHONE.CTL may lower it to Partial Control.
-void MakeDialDecision(Door& door, const std::string& number, int& dial_control_usage,
-                      std::string& dial_number, bool& long_distance_call);
+// What the dial decision settled.
+struct DialDecision {
+  std::string dial_number;          // as the modem dials it: 555-1234, 1-555-1234, 1-314-...
+  bool long_distance_call = false;  // the call counts as long distance or toll
+  // The working mode the decision ended in: CSPHONE.CTL may lower Absolute to Partial Control.
+  setting::DialControlUsage dial_control_usage = setting::DialControlUsage::None;
+};
+
+// Settles how `number` (formatted, 314-555-1234) is dialed under the DialControlUsage setting,
+// or a refusal ends the session.
+DialDecision MakeDialDecision(Door& door, const std::string& number,
+                              setting::DialControlUsage dial_control_usage);
 
 // The refusals; each shows its text, logs, waits 2 seconds and ends the session.
 // `area_code_wording`: the refusal of an LOF line in CSPHONE.CTL.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kPromptAttr = 0 * 16 + 15;  // bright white on black
 constexpr int kFieldAttr = 1 * 16 + 14;   // yellow on blue
-constexpr int kDigitsOnly = 3;
-constexpr int kAsTyped = 0;
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -26,10 +25,13 @@ bool AllDigits(std::string_view text) {
 std::string AskNumberPart(Door& door, std::string_view question, const std::string& default_text) {
   std::string field = default_text;
   for (;;) {
-    int row = 0, col = 0, exit_key = 0;
-    InputLine(door, question, kPromptAttr, field, kFieldAttr, row, col, kDigitsOnly, kAsTyped,
-              false, exit_key);
-    if (exit_key != 13) continue;
+    const InputResult input = InputLine(door, {.prompt = question,
+                                               .prompt_attr = kPromptAttr,
+                                               .value = field,
+                                               .field_attr = kFieldAttr,
+                                               .char_set = CharSet::Digits});
+    field = input.text;
+    if (input.exit != InputExit::Enter) continue;
     const bool answered = field.size() == default_text.size() && AllDigits(field);
     if (!answered) field = default_text;
     if (!CarrierPresent(door)) EndSession(door);
@@ -39,18 +41,17 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
 
 // "  <WAITING> Please press enter." for up to 120 seconds; nothing but ENTER goes on.
 void WaitForEnter(Door& door, bool erase) {
-  std::string keys = "\r";
-  bool timed_out = false;
   door.InactivityLimit = 120;
-  PromptKey(door, 12, 0, "  <WAITING> Please press enter.", keys, door.InactivityLimit, erase,
-            timed_out);
-  if (timed_out) EndSession(door);
+  if (!PromptKey(door, colour::LightRed, colour::Black, "  <WAITING> Please press enter.", "\r",
+                 erase))
+    EndSession(door);
 }
 
 void ShowNewNumber(Door& door, std::string_view label, std::string_view number) {
   BlankLines(door, 2);
-  SendText(door, 14, 0, "  Your new " + std::string(label) + " phone number of record will be - ");
-  SendLine(door, 15, 0, FormatPhone(number));
+  SendText(door, colour::Yellow, colour::Black,
+           "  Your new " + std::string(label) + " phone number of record will be - ");
+  SendLine(door, colour::White, colour::Black, FormatPhone(number));
   BlankLines(door, 2);
 }
 
@@ -59,9 +60,10 @@ void ShowNewNumber(Door& door, std::string_view label, std::string_view number) 
 void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
            "  The number that you've provided for your " + label + " phone number is " + old);
-  SendLine(door, 14, 0, "  This is an incomplete or partial phone number, so we'll start over.");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  This is an incomplete or partial phone number, so we'll start over.");
   BlankLines(door, 1);
   result = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door));
   BlankLines(door, 1);
@@ -70,22 +72,22 @@ void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::strin
   result += AskNumberPart(door, "  And what are the last four numbers?", "    ");
   ShowNewNumber(door, label, result);
   WaitForEnter(door, false);
-  ClearScreen(door, 15, 0);
+  ClearScreen(door, colour::White, colour::Black);
 }
 
 void AddAreaCode(Door& door, int kind, std::string& number) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
            "  The length of your " + label + " (" + number + ") phone number indicates");
-  SendLine(door, 14, 0,
+  SendLine(door, colour::Yellow, colour::Black,
            kind == kDataKind ? "  that you didn't enter your areacode."
                              : "  that you failed to enter your areacode.");
   BlankLines(door, 1);
   number = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + number;
   ShowNewNumber(door, label, number);
   WaitForEnter(door, true);
-  ClearScreen(door, 15, 0);
+  ClearScreen(door, colour::White, colour::Black);
   if (kind == kDataKind)
     LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));
   else

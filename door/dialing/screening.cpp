@@ -1,5 +1,6 @@
 #include "door/dialing/screening.h"
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/bbsfiles/phonenum_ctl.h"
 #include "door/bbsfiles/user_base.h"
@@ -15,23 +16,24 @@ namespace {
 
 void ShowDuplicatePolicy(Door& door, int dupe_handling) {
   if (dupe_handling == 1) {
-    SendLine(door, 14, 0,
+    SendLine(door, colour::Yellow, colour::Black,
              "    It is our policy not to verify callers that share a phone number with");
-    SendLine(door, 14, 0,
+    SendLine(door, colour::Yellow, colour::Black,
              "  another user on this BBS. Please understand that users sharing the same");
-    SendLine(door, 14, 0,
+    SendLine(door, colour::Yellow, colour::Black,
              "  phone number are expected AND welcome. Please have the other user that");
-    SendLine(door, 14, 0,
+    SendLine(door, colour::Yellow, colour::Black,
              "  is sharing this number leave a comment to the sysop. This will serve as");
-    SendLine(door, 14, 0, "  verification. Thanks!");
+    SendLine(door, colour::Yellow, colour::Black, "  verification. Thanks!");
     LogLine(door, "  User policy #1 (comment from those already verified) displayed.");
   } else if (dupe_handling == 2) {
-    SendLine(door, 14, 0,
+    SendLine(door, colour::Yellow, colour::Black,
              "    It is our policy not to allow secondary callers that are sharing the");
-    SendLine(door, 14, 0, "  same phone number to have full access. If you feel that an exception");
-    SendLine(door, 14, 0,
+    SendLine(door, colour::Yellow, colour::Black,
+             "  same phone number to have full access. If you feel that an exception");
+    SendLine(door, colour::Yellow, colour::Black,
              "  should be made in your case, please leave a comment to the sysop. This");
-    SendLine(door, 14, 0, "  BBS has a one caller per household rule.");
+    SendLine(door, colour::Yellow, colour::Black, "  BBS has a one caller per household rule.");
     LogLine(door, "  User policy #2 (one caller per household) displayed.");
   }
 }
@@ -61,7 +63,8 @@ UserBaseScan ScanUserBase(Door& door, const std::string& data_number,
 UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
                                 int dupe_handling, bool& lock_out) {
   BlankLines(door, 1);
-  SendLine(door, 14, 0, "  Just a moment, I've got to scan the phone numbers of existing users.");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  Just a moment, I've got to scan the phone numbers of existing users.");
   bool duplicate_found = false;
   const UserBaseScan scan = ScanUserBase(door, data_number, voice_number, duplicate_found);
   if (scan == UserBaseScan::Missing || scan == UserBaseScan::ReadError) return scan;
@@ -69,18 +72,17 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
   if (!CarrierPresent(door)) EndSession(door);
 
   if (duplicate_found) {
-    SendLine(door, 12, 0, "  Your phone number matches that of another user.");
-    SendLine(door, 12, 0, "  The SysOp has been notified of this.");
+    SendLine(door, colour::LightRed, colour::Black,
+             "  Your phone number matches that of another user.");
+    SendLine(door, colour::LightRed, colour::Black, "  The SysOp has been notified of this.");
     BlankLines(door, 1);
     if (dupe_handling != 0) {
       ShowDuplicatePolicy(door, dupe_handling);
       BlankLines(door, 3);
-      std::string keys = "\r";
-      bool timed_out = false;
       door.InactivityLimit = 120;
-      PromptKey(door, 14, 0,
-                "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", keys,
-                door.InactivityLimit, true, timed_out);
+      PromptKey(door, colour::Yellow, colour::Black,
+                "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", "\r",
+                true);
       EndSession(door);  // back to the BBS unverified, whatever the answer
     }
   }
@@ -90,15 +92,13 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
   CheckPhoneNumCtl(door, data_number, voice_number, lock_out);
 
   BlankLines(door, 1);
-  SendLine(door, 14, 0, "  Phone number check has been completed!");
+  SendLine(door, colour::Yellow, colour::Black, "  Phone number check has been completed!");
   BlankLines(door, 3);
-  std::string keys = "\r";
-  bool timed_out = false;
   door.InactivityLimit = 120;
-  PromptKey(door, 12, 0, "  <WAITING> Please press enter to continue.", keys, door.InactivityLimit,
-            true, timed_out);
-  if (timed_out) EndSession(door);
-  ClearScreen(door, 7, 0);
+  if (!PromptKey(door, colour::LightRed, colour::Black,
+                 "  <WAITING> Please press enter to continue.", "\r", true))
+    EndSession(door);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   return UserBaseScan::Scanned;
 }
 

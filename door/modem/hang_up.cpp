@@ -16,13 +16,14 @@ void ShowAndLog(Door& door, const std::string& text) {
 
 }  // namespace
 
-void HangUp(Door& door, int method) {
+void HangUp(Door& door, setting::HangupMethod method) {
   Machine& m = door.machine;
   m.clock.WaitTicks(6);
   // On a port whose DTR requests go unanswered only the escape code can break the call.
-  if (method == 0 && !m.serial.DtrTrusted()) method = 1;
+  if (method == setting::HangupMethod::DtrFirst && !m.serial.DtrTrusted())
+    method = setting::HangupMethod::EscapeOnly;
 
-  if (method == 0) {
+  if (method == setting::HangupMethod::DtrFirst) {
     for (int i = 0; i < kDtrTries; ++i) {
       m.serial.SetDtr(false);
       m.clock.WaitTicks(2);

@@ -7,6 +7,8 @@
 
 namespace cs {
 
+// What a modem command came to: a result code the modem sent, or that none came in time
+// (ResultPending) or the sysop pressed ESC (ResultAborted).
 enum ModemResult : int {
   ResultAborted = -2,
   ResultPending = -1,
@@ -29,14 +31,14 @@ enum ModemResult : int {
 bool CarrierPresent(Door& door);
 
 // The result code a response line produces, or `current` when it matches nothing.
-int MatchResponse(std::string_view line, int current);
+ModemResult MatchResponse(std::string_view line, ModemResult current);
 
 // The command that prepares the modem for calling out (speaker on until a connect when
 // `speaker_mode` is nonzero).
 std::string ModemInitCommand(int speaker_mode);
 
 // Sends the command (no CR in `command`) and waits up to `timeout` seconds for a result code.
-int ModemCommand(Door& door, std::string_view command, int timeout);
+ModemResult ModemCommand(Door& door, std::string_view command, int timeout);
 
 // A dial string holds only what a modem dials: digits (with the tone keys * and #), dashes
 // between digit groups and pause commas. Anything else (letters, ";", CR, ...) could put a
@@ -45,8 +47,8 @@ bool IsDialable(std::string_view number);
 // The number with every character that is not dialable removed.
 std::string DialableOnly(std::string_view number);
 
-// Breaks the connection (method 0: DTR first; otherwise escape sequence and ATH0 only).
-// Ends the session when the carrier cannot be broken.
-void HangUp(Door& door, int method);
+// Breaks the connection (DTR first, or the escape sequence and ATH0 only). Ends the session
+// when the carrier cannot be broken.
+void HangUp(Door& door, setting::HangupMethod method);
 
 }  // namespace cs

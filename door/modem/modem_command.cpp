@@ -11,7 +11,7 @@ namespace {
 // so "RINGING" is caught before "RING", and the speeds before the bare "CONNECT".
 struct ResponseCode {
   std::string_view text;
-  int code;
+  ModemResult code;
 };
 constexpr ResponseCode kResponses[] = {
     {"OK", ResultOk},
@@ -44,13 +44,13 @@ bool SendPatiently(Door& door, char c, std::int32_t since, int timeout) {
 
 }  // namespace
 
-int MatchResponse(std::string_view line, int current) {
+ModemResult MatchResponse(std::string_view line, ModemResult current) {
   for (const auto& r : kResponses)
     if (line.find(r.text) != std::string_view::npos) return r.code;
   return current;
 }
 
-int ModemCommand(Door& door, std::string_view command, int timeout) {
+ModemResult ModemCommand(Door& door, std::string_view command, int timeout) {
   Machine& m = door.machine;
   m.clock.WaitTicks(3);
   m.serial.DiscardInput();
@@ -66,7 +66,7 @@ int ModemCommand(Door& door, std::string_view command, int timeout) {
   }
 
   door.WaitStart = NowSeconds(door);
-  int result = ResultPending;
+  ModemResult result = ResultPending;
   std::string response;
   bool escape = false;
   int elapsed = 0;

@@ -1,5 +1,6 @@
 #include "door/session/bbs_files.h"
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/local_report.h"
 #include "platform/files.h"
@@ -16,11 +17,11 @@ std::string UpperCase(std::string text) {
 
 void ShowInvalidDropFile(Door& door) {
   BeginFatalReport(door, true);
-  ReportText(door, 31, "INVALID DROP FILE SPECIFIED:");
-  ReportLine(door, 7, " This program supports . .  .");
+  ReportText(door, colour::Blink + colour::White, "INVALID DROP FILE SPECIFIED:");
+  ReportLine(door, colour::LightGrey, " This program supports . .  .");
   door.machine.screen.NewLine();
   door.machine.screen.SetCursor(door.machine.screen.CursorRow(), 10);
-  ReportLine(door, 7, "DORINFOx.DEF   from Remote Access ONLY");
+  ReportLine(door, colour::LightGrey, "DORINFOx.DEF   from Remote Access ONLY");
 }
 
 std::filesystem::path ResolvedExitInfoPath(Door& door) {
@@ -29,18 +30,20 @@ std::filesystem::path ResolvedExitInfoPath(Door& door) {
 
 void ShowExitInfoMissing(Door& door) {
   BeginFatalReport(door, true);
-  ReportText(door, 31, "UNABLE TO LOCATE EXITINFO.BBS:");
-  ReportLine(door, 7, " This is a required file and is created by RA.");
+  ReportText(door, colour::Blink + colour::White, "UNABLE TO LOCATE EXITINFO.BBS:");
+  ReportLine(door, colour::LightGrey, " This is a required file and is created by RA.");
   door.machine.screen.NewLine();
-  ReportLine(door, 7, "Run CSCFG.EXE and make sure that CS is looking in the same directory");
-  ReportLine(door, 7, "as RA.EXE. If problems persist, see your manual for support numbers.");
+  ReportLine(door, colour::LightGrey,
+             "Run CSCFG.EXE and make sure that CS is looking in the same directory");
+  ReportLine(door, colour::LightGrey,
+             "as RA.EXE. If problems persist, see your manual for support numbers.");
 }
 
 void ShowExitInfoReadError(Door& door) {
   BeginFatalReport(door, false);
   door.machine.screen.NewLine();
-  ReportText(door, 31, "ERROR READING EXITINFO.BBS --- ");
-  ReportLine(door, 7, "Terminal error. Going down.");
+  ReportText(door, colour::Blink + colour::White, "ERROR READING EXITINFO.BBS --- ");
+  ReportLine(door, colour::LightGrey, "Terminal error. Going down.");
 }
 
 [[noreturn]] void EndAfterReport(Door& door) {
@@ -53,10 +56,10 @@ void ShowExitInfoReadError(Door& door) {
 // The sysop's report of a user base the door cannot work without, then the end.
 [[noreturn]] void FatalUserBaseReport(Door& door, std::string_view text) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(31, 0);
+  screen.SetColour(colour::Blink + colour::White, colour::Black);
   screen.ClearTextArea();
   screen.Print(text);
-  screen.SetColour(7, 0);
+  screen.SetColour(colour::LightGrey, colour::Black);
   CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(5);
   EndSession(door);

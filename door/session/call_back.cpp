@@ -16,7 +16,7 @@ void ShowAndLog(Door& door, const std::string& text) {
   LogLine(door, text);
 }
 
-int Command(Door& door, std::string_view command, int timeout) {
+ModemResult Command(Door& door, std::string_view command, int timeout) {
   door.InactivityLimit = timeout;
   return ModemCommand(door, command, timeout);
 }
@@ -63,7 +63,7 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
     LogLine(door, "  New baud rate is" + NumberText(speed) + " baud.");
   }
   if (door.cfg.LockedPort != 0) return;
-  s.Handshake = door.cfg.XonXoff != 0 ? 3 : 2;
+  s.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
   s.PortSpeed = speed;
   s.ConnectSpeed = speed;
   // Opening the open port again sets it up at the new speed; the call stays on line.
@@ -94,7 +94,7 @@ void HangUpWhileCarrier(Door& door, double pause_seconds) {
   }
 }
 
-std::int32_t ConnectSpeedOf(int result, std::int32_t port_speed) {
+std::int32_t ConnectSpeedOf(ModemResult result, std::int32_t port_speed) {
   switch (result) {
     case ResultConnect:
       return 300;
@@ -121,7 +121,8 @@ void CallBack(Door& door) {
   // A limit of 0 or less would let counted failures run past it and dial for ever: it is
   // taken as a single try.
   const int limit = std::max(door.cfg.AttemptFailures, 1);
-  const std::string dial = (door.cfg.DialMethod == 2 ? "ATDT" : "ATDP") + s.DialNumber;
+  const std::string dial =
+      (door.cfg.DialMethod == setting::DialMethod::Tone ? "ATDT" : "ATDP") + s.DialNumber;
 
   int attempt = 1;
   std::int32_t speed = 0;
@@ -131,7 +132,7 @@ void CallBack(Door& door) {
     ShowLocal(door, "Call attempt number" + NumberText(attempt) + " of" + NumberText(limit) +
                         " maximum tries.");
     ShowAndLog(door, "  Calling " + s.DialNumber);
-    int result;
+    ModemResult result;
     do {
       door.machine.clock.WaitSeconds(1);
       result = Command(door, dial, 60);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "door/base/door.h"
+#include "door/modem/modem.h"
 
 namespace cs {
 
@@ -14,7 +15,7 @@ void CallBack(Door& door);
 
 // The speed a connect result stands for; ResultPending (no answer in time) is taken as a
 // connection at the port's present speed. 0 for results that are no connection.
-std::int32_t ConnectSpeedOf(int result, std::int32_t port_speed);
+std::int32_t ConnectSpeedOf(ModemResult result, std::int32_t port_speed);
 
 // For the sysop's eyes only: prints the text and a line end on the local screen.
 void ShowLocal(Door& door, std::string_view text);

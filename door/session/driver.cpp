@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/local_report.h"
 #include "door/console/input.h"
@@ -26,7 +27,7 @@ std::string Trimmed(const std::string& text) {
 void TerminalTest(Door& door) {
   if (door.exit_info.ScreenLength() >= 23 && door.drop.AnsiFlag != 0) return;
   LogLine(door, "  Prompting/testing user for relocation/screen length compatibility.");
-  Transmit(door, door.ansi_prefix + "2J");
+  Transmit(door, std::string(kAnsiPrefix) + "2J");
   BlankLines(door, 3);
   for (const char* line : {
            "Your screen length or lack of ANSI indicates the potential for trouble with",
@@ -41,32 +42,33 @@ void TerminalTest(Door& door) {
            "left corner of your screen. If it does not, answer N to the question that",
            "follows to abort, and the sysop will find another way to validate you.",
        })
-    SendLine(door, 7, 0, line);
+    SendLine(door, colour::LightGrey, colour::Black, line);
   door.machine.clock.WaitSeconds(2);
   const int row = door.machine.screen.CursorRow();
   GotoRowCol(door, 1, 1);
-  SendLine(door, 7, 0, "CALL-SENTINEL <------- Relocation testing, row 1, col 1.");
+  SendLine(door, colour::LightGrey, colour::Black,
+           "CALL-SENTINEL <------- Relocation testing, row 1, col 1.");
   GotoRowCol(door, row, 1);
   BlankLines(door, 1);
   door.machine.clock.WaitSeconds(2);
 
-  std::string key = "YyNn\r";
-  bool timed_out = false;
   door.InactivityLimit = 120;
-  PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", key, door.InactivityLimit, false,
-            timed_out);
-  if (timed_out) EndSession(door);
+  const std::optional<char> key = PromptKey(door, colour::LightGrey, colour::Black,
+                                            "Do you wish to continue? (Y/n):", "YyNn\r", false);
+  if (!key) EndSession(door);
   BlankLines(door, 1);
-  if (key == "N" || key == "n") {
+  if (*key == 'N' || *key == 'n') {
     LogLine(door, "  User indicated trouble with ANSI relocation. Terminating.");
-    SendLine(door, 7, 0, "Please leave a comment to the sysop and tell him of your trouble with");
-    SendLine(door, 7, 0, "ANSI relocation/screen lengths. He will validate you with an alternate");
-    SendLine(door, 7, 0, "method.");
+    SendLine(door, colour::LightGrey, colour::Black,
+             "Please leave a comment to the sysop and tell him of your trouble with");
+    SendLine(door, colour::LightGrey, colour::Black,
+             "ANSI relocation/screen lengths. He will validate you with an alternate");
+    SendLine(door, colour::LightGrey, colour::Black, "method.");
     door.machine.clock.WaitSeconds(7);
     EndSession(door);
   }
   LogLine(door, "  User opted to continue following ANSI compatibility testing.");
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
 }
 
 void ShowWelcomeFile(Door& door) {
@@ -102,7 +104,7 @@ void LockOutCaller(Door& door) {
 
 void LocalStop(Door& door) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(colour::LightGrey, colour::Black);
   screen.ClearTextArea();
   ShowLocal(door, "This is as far as a local display of capabilities can go.");
   ShowLocal(door, "");

@@ -31,7 +31,7 @@ void ShowCredits(Door& door) {
   screen.SetColour(15, 0);
   screen.ClearTextArea();
   screen.NewLine();
-  screen.Print("  " + door.name_version + "  -  call-back verification for Remote Access");
+  screen.Print("  " + std::string(kNameVersion) + "  -  call-back verification for Remote Access");
   screen.NewLine();
   screen.NewLine();
   screen.SetColour(7, 0);

@@ -1,6 +1,7 @@
 #include <exception>
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/local_report.h"
 #include "door/dialing/briefing.h"
@@ -27,9 +28,13 @@ namespace {
                                                    door.cfg.DupeHandling, s.LockOut));
   if (s.LockOut) LockOutCaller(door);
   BriefingInstructions(door);
-  BriefingQuestionnaire(door, s.DataNumber, s.VoiceNumber, s.DialNumber, s.SessionPassword,
-                        s.LongDistanceCall, door.cfg.DialControlUsage);
-  door.machine.screen.SetColour(7, 0);
+  const CallBackPlan plan =
+      BriefingQuestionnaire(door, s.DataNumber, s.VoiceNumber, door.cfg.DialControlUsage);
+  s.DialNumber = plan.decision.dial_number;
+  s.SessionPassword = plan.session_password;
+  if (plan.decision.long_distance_call) s.LongDistanceCall = true;
+  door.cfg.DialControlUsage = plan.decision.dial_control_usage;
+  door.machine.screen.SetColour(colour::LightGrey, colour::Black);
 
   if (s.LocalMode) LocalStop(door);
   HangUpForCallBack(door);

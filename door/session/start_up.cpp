@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "config/settings_file.h"
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/local_report.h"
 #include "door/base/working_settings.h"
@@ -34,11 +35,11 @@ std::string WithoutDashes(std::string text) {
 
 void ShowLogUnavailable(Door& door, std::string_view why) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(colour::LightGrey, colour::Black);
   screen.ClearTextArea();
-  ReportText(door, 14, "ACTIVITY LOG UNAVAILABLE: ");
-  ReportLine(door, 7, why);
-  ReportLine(door, 7, "This session goes on without writing cs.log.");
+  ReportText(door, colour::Yellow, "ACTIVITY LOG UNAVAILABLE: ");
+  ReportLine(door, colour::LightGrey, why);
+  ReportLine(door, colour::LightGrey, "This session goes on without writing cs.log.");
   CopyReportFromScreen(door);
 }
 
@@ -47,7 +48,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
   door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
-  door.session.Handshake = door.cfg.XonXoff != 0 ? 3 : 2;
+  door.session.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
 }
 
 void PrepareActivityLog(Door& door) {
@@ -95,8 +96,9 @@ void OpenSerialPort(Door& door) {
   SerialPort& serial = door.machine.serial;
   if (!serial.Open(port)) {
     BeginFatalReport(door, true);
-    ReportText(door, 31, "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
-    ReportLine(door, 7, " " + serial.LastError());
+    ReportText(door, colour::Blink + colour::White,
+               "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
+    ReportLine(door, colour::LightGrey, " " + serial.LastError());
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;
@@ -105,7 +107,7 @@ void OpenSerialPort(Door& door) {
   // an empty line look alike.
   if (const std::string warning = serial.Warning(); !warning.empty()) {
     TextScreen& screen = door.machine.screen;
-    screen.SetColour(14, 0);
+    screen.SetColour(colour::Yellow, colour::Black);
     screen.Print(warning);
     screen.NewLine();
     CopyReportLine(door, warning);
@@ -115,11 +117,8 @@ void OpenSerialPort(Door& door) {
 
 void StartUp(Door& door) {
   door.TimeRunning = true;
-  door.status.hot_keys_registered = true;
 
-  door.ansi_prefix = "\x1b[";
   door.session.StartTime = ClockTimeText(door);
-  door.name_version = "Call-Sentinel 1.2";
 
   if (!SettingsUsable(
           LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))
@@ -139,7 +138,7 @@ void StartUp(Door& door) {
 
   SetLineSpeeds(door);
   OpenSerialPort(door);
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
 }
 
 void AlreadyValidatedCheck(Door& door) {
@@ -147,9 +146,10 @@ void AlreadyValidatedCheck(Door& door) {
   if (level < door.cfg.NewUserSecurity || door.session.LocalMode || level == door.cfg.SysopSecurity)
     return;
   BlankLines(door, 2);
-  SendLine(door, 14, 0, "  You are already a validated user of " + door.cfg.BbsName + ".");
+  SendLine(door, colour::Yellow, colour::Black,
+           "  You are already a validated user of " + door.cfg.BbsName + ".");
   BlankLines(door, 1);
-  SendLine(door, 13, 0, "  Returning you to the BBS . . . ..");
+  SendLine(door, colour::LightMagenta, colour::Black, "  Returning you to the BBS . . . ..");
   BlankLines(door, 1);
   door.machine.clock.WaitSeconds(2);
   EndSession(door);

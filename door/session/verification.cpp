@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/end_session.h"
 #include "door/base/local_report.h"
 #include "door/base/working_settings.h"
@@ -41,21 +42,26 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
                  int wrong_limit, bool mask, const std::string& failure_log, Match matches) {
   int row = 0, col = 0;
   for (int wrong = 0;;) {
-    std::string field(static_cast<std::size_t>(width), ' ');
-    int exit_key = 0;
-    InputLine(door, prompt, prompt_fg, field, 4 * 16 + field_fg, row, col, 0, 0, false, exit_key,
-              mask);
+    const InputResult input =
+        InputLine(door, {.prompt = prompt,
+                         .prompt_attr = prompt_fg,
+                         .value = std::string(static_cast<std::size_t>(width), ' '),
+                         .field_attr = 4 * 16 + field_fg,
+                         .row = row,
+                         .col = col,
+                         .mask = mask});
+    row = input.row;
+    col = input.col;
+    const std::string& field = input.text;
     // An input that ran out of time is judged like any other answer; a lost carrier is
     // found by the prompt that follows.
     if (matches(field)) return;
     BlankLines(door, 1);
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
-    std::string keys = "\r";
-    bool timed_out = false;
     door.InactivityLimit = wrong_limit;
-    PromptKey(door, 15, 0, "  Wrong answer. Try again. (Press ENTER)", keys, door.InactivityLimit,
-              true, timed_out);
-    if (timed_out) HangUpAndEnd(door, "  User timed out on call back. Exiting.");
+    if (!PromptKey(door, colour::White, colour::Black, "  Wrong answer. Try again. (Press ENTER)",
+                   "\r", true))
+      HangUpAndEnd(door, "  User timed out on call back. Exiting.");
   }
 }
 
@@ -83,9 +89,10 @@ void ApplyFlagChanges(ExitInfoRecord& record, std::string_view pairs) {
 
 void VerifyCaller(Door& door) {
   const WorkingSettings& cfg = door.cfg;
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
-  SendLine(door, 11, 0, "  This is " + cfg.BbsName + " calling for " + door.drop.UserName + ".");
+  SendLine(door, colour::LightCyan, colour::Black,
+           "  This is " + cfg.BbsName + " calling for " + door.drop.UserName + ".");
   BlankLines(door, 1);
 
   const std::string session_password = door.session.SessionPassword;
@@ -102,8 +109,10 @@ void VerifyCaller(Door& door) {
       [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
 
   BlankLines(door, 2);
-  SendLine(door, 12, 0, "  Session successful! Welcome to " + cfg.BbsName + "!");
-  SendLine(door, 11, 0, "  Just a second, let me update your records as a validated user . . .. ");
+  SendLine(door, colour::LightRed, colour::Black,
+           "  Session successful! Welcome to " + cfg.BbsName + "!");
+  SendLine(door, colour::LightCyan, colour::Black,
+           "  Just a second, let me update your records as a validated user . . .. ");
   LogLine(door, "  Successful session. User has been validated.");
   if (!UpdateRecord(door)) {
     // Nobody may be told the new level is his: the BBS will read the old record back.
@@ -123,17 +132,18 @@ void VerifyCaller(Door& door) {
     return;
   }
   LogLine(door, "  User's record has been updated to reflect validation.");
-  SendLine(door, 13, 0, "  Your record has been updated.");
+  SendLine(door, colour::LightMagenta, colour::Black, "  Your record has been updated.");
 
   if (door.session.LongDistanceCall) {
     // The new level is the caller's on his next call; this one costs the BBS money.
-    SendLine(door, 15, 0, "  Call back to enjoy the benefits of being a validated user.");
-    SendLine(door, 11, 0, "  Please disconnect now.");
+    SendLine(door, colour::White, colour::Black,
+             "  Call back to enjoy the benefits of being a validated user.");
+    SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
     ShowLocal(door, "");
     HangUpWhileCarrier(door, 1);
     EndSession(door);
   }
-  SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
+  SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
   door.machine.clock.WaitSeconds(2);
 }
 

@@ -9,9 +9,12 @@
 #include "door/bbsfiles/exit_info.h"
 #include "tests/blackbox/harness.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/prompts.h"
 
 namespace cs::blackbox {
 namespace {
+
+namespace prompt = testing::prompt;
 
 using cs::testing::CfgBytes;
 using cs::testing::DorinfoBytes;
@@ -41,19 +44,24 @@ TEST(ValidatedRoad, TheRealDoorCallsTheCallerBackAndRaisesHisLevel) {
   own_record.replace(0, 12, LengthText("JOHN CALLER", 11));
   bbs.Write("USERS.BBS", own_record);
 
-  ModemSimProcess sim(work.path(), {"--answer", "Do you want to continue? (Y/n)=>\\r",
-                                    "--answer", "What is your areacode?=>\\r",
-                                    "--answer", "<WAITING> Please press enter.=>\\r",
-                                    "--answer", "Please press enter to continue.=>\\r",
-                                    "--answer", "Please press enter to continue.=>\\r",
-                                    "--answer", "simulation of the ATA command (Y,n):=>n",
-                                    "--answer", "Which of these numbers shall I call? (1 or 2):=>1",
-                                    "--answer", "COULD this be a toll or long distance call?=>\\r",
-                                    "--answer", "<WAITING> Please press enter.=>\\r",
-                                    "--answer", "Press ENTER to disconnect & verify=>\\r",
-                                    "--note",   "Your SESSION password is  =>8",
-                                    "--answer", "Enter your SESSION password:=>{noted}\\r",
-                                    "--answer", "Enter your BBS log-on password:=>secret\\r",
+  // The usual caller's answers less the welcome file and the voice number's area code: this
+  // folder has neither.
+  const auto answer = [](const char* shown, const char* keys) {
+    return std::string(shown) + "=>" + keys;
+  };
+  ModemSimProcess sim(work.path(), {"--answer", answer(prompt::kContinue, "\\r"),
+                                    "--answer", answer(prompt::kAreaCode, "\\r"),
+                                    "--answer", answer(prompt::kPressEnter, "\\r"),
+                                    "--answer", answer("Please press enter to continue.", "\\r"),
+                                    "--answer", answer("Please press enter to continue.", "\\r"),
+                                    "--answer", answer(prompt::kSimulation, "n"),
+                                    "--answer", answer(prompt::kWhichNumber, "1"),
+                                    "--answer", answer(prompt::kCouldBeToll, "\\r"),
+                                    "--answer", answer(prompt::kPressEnter, "\\r"),
+                                    "--answer", answer(prompt::kLastChance, "\\r"),
+                                    "--note",   answer(prompt::kSessionPasswordShown, "8"),
+                                    "--answer", answer(prompt::kSessionPassword, "{noted}\\r"),
+                                    "--answer", answer(prompt::kLogonPassword, "secret\\r"),
                                     "--dial",   "CONNECT 2400@3"});
   DoorProcess door(bbs.path(), {{"CS_COM2", sim.Url()}});
   ASSERT_EQ(door.WaitExit(150), 0) << door.Screen().Text() << "\n" << bbs.Read("cs.log");

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {kEnd, Char('!')},
                   "Room 101!",
                   9}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(FieldImage, TextThenUnderscoresToTheFieldsWidth) {
   EXPECT_EQ(FieldImage(MakeField("Sysop ", 10, kMaskAny, false)), "Sysop ____");

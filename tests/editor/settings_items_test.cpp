@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceItem("XonXoff", Page::Dialing, 12, "XON/XOFF",
                    "Do you wish to use XON/XOFF flow control?", S::XonXoff, "0", {Y, kEnterKey},
                    " 1")),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(SettingsItems, TollCallingLeavesLongDistanceAlone) {
   TempFolder folder;

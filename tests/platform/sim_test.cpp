@@ -21,8 +21,7 @@ TEST(SimClock, RunsEventsInOrderAndCrossesMidnight) {
 TEST(SimClock, RunawayLoopFailsInsteadOfHanging) {
   SimMachine m;
   m.clock.SetRunawayLimit(10);
-  EXPECT_THROW(
-      for (;;) m.keyboard.ReadKey(), TimeRanAway);
+  EXPECT_THROW(for (;;) m.keyboard.ReadKey(), TimeRanAway);
 }
 
 TEST(SimKeyboard, KeysArriveAtTheirTime) {
@@ -38,7 +37,9 @@ TEST(SimKeyboard, KeysArriveAtTheirTime) {
 TEST(SimSerial, XonXoffSteersSendingAndIsHiddenFromTheDoor) {
   SimMachine m;
   m.serial.Open(PortSettings{1, 8, 0, 2400, 3});
-  m.serial.Deliver("a\x13" "b");
+  m.serial.Deliver(
+      "a\x13"
+      "b");
   EXPECT_TRUE(m.serial.Paused());
   m.clock.ScheduleIn(1.0, [&] { m.serial.Deliver("\x11"); });
   EXPECT_TRUE(m.serial.SendChar('z'));  // waits for XON

@@ -5,6 +5,7 @@
 #include "door/base/end_session.h"
 #include "door/bbsfiles/exit_info.h"
 #include "door/session/session.h"
+#include "tests/support/prompts.h"
 
 namespace cs::testing {
 
@@ -101,25 +102,24 @@ void RoadRig::Dials(std::vector<sim::DialOutcome> outcomes) {
 }
 
 void RoadRig::AnswerBriefing(const std::string& could_be) {
-  Say("Do you want to continue? (Y/n)", "\r");
+  Say(prompt::kContinue, "\r");
   if (caller_record.data.size() == 8) {
-    Say("What is your areacode?", "\r");
-    Say("<WAITING> Please press enter.", "\r");
+    Say(prompt::kAreaCode, "\r");
+    Say(prompt::kPressEnter, "\r");
   }
-  Say("Phone number check has been completed!", "");
-  Say("<WAITING> Please press enter to continue.", "\r");
-  Say("<WAITING> Please press enter to continue.", "\r");
-  Say("simulation of the ATA command (Y,n):", "n");
-  if (caller_record.data != caller_record.voice)
-    Say("Which of these numbers shall I call? (1 or 2):", "1");
-  Say("COULD this be a toll or long distance call?", could_be);
-  Say("<WAITING> Please press enter.", "\r");
-  Say("Press ENTER to disconnect & verify, A to abort (CR, a):", "\r");
+  Say(prompt::kCheckCompleted, "");
+  Say(prompt::kEnterToContinue, "\r");
+  Say(prompt::kEnterToContinue, "\r");
+  Say(prompt::kSimulation, "n");
+  if (caller_record.data != caller_record.voice) Say(prompt::kWhichNumber, "1");
+  Say(prompt::kCouldBeToll, could_be);
+  Say(prompt::kPressEnter, "\r");
+  Say(std::string(prompt::kLastChance) + ", A to abort (CR, a):", "\r");
 }
 
 void RoadRig::AnswerPasswords() {
-  Say("Enter your SESSION password:", "{pw}\r");
-  Say("Enter your BBS log-on password:", "secret\r");
+  Say(prompt::kSessionPassword, "{pw}\r");
+  Say(prompt::kLogonPassword, "secret\r");
 }
 
 void RoadRig::LayOut() {
@@ -160,7 +160,7 @@ void RoadRig::PushCallerSteps() {
 void RoadRig::Received() {
   if (!session_password_.empty()) return;
   const std::string seen = Seen();
-  const std::string intro = "Your SESSION password is  ";
+  const std::string intro = prompt::kSessionPasswordShown;
   const auto at = seen.find(intro);
   if (at == std::string::npos || seen.size() < at + intro.size() + 8) return;
   session_password_ = seen.substr(at + intro.size(), 8);
@@ -220,11 +220,6 @@ std::vector<std::string> RoadRig::Events() const {
 
 std::string RoadRig::Seen() const { return world_ ? world_->caller.ReceivedText() : std::string(); }
 
-int RoadRig::TimesSeen(const std::string& text) const {
-  const std::string seen = Seen();
-  int n = 0;
-  for (auto at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) ++n;
-  return n;
-}
+int RoadRig::TimesSeen(const std::string& text) const { return TimesSeenIn(Seen(), text); }
 
 }  // namespace cs::testing

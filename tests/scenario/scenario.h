@@ -19,6 +19,7 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/screen_text.h"
 
 namespace cs::testing {
 

@@ -3,8 +3,6 @@
 // A temporary BBS folder for tests: CS.CFG, DORINFO1.DEF and EXITINFO.BBS written from small
 // fixtures, and a door on the simulated machine that runs in it.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,41 +12,11 @@
 #include "door/base/door.h"
 #include "door/bbsfiles/exit_info.h"
 #include "platform/sim/sim_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs::testing {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "cs-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::string& name) const { return fs::exists(path_ / name); }
-
- private:
-  fs::path path_;
-};
 
 inline std::string CfgBytes(const Settings& s) {
   std::string out;

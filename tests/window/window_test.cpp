@@ -388,20 +388,20 @@ TEST(MakeWindow, HidesTheCursorAndPacesCharactersOnlyWithoutFastWrite) {
 TEST(MakeWindow, UpsideDownInteriorEndsInsteadOfGrowingForEver) {
   sim::SimMachine m;
   m.clock.SetRunawayLimit(5);
-  MakeWindow(m.machine, {.TopRow = 12,
-                         .LeftCol = 40,
-                         .BottomRow = 6,
-                         .RightCol = 30,
-                         .BorderStyle = 1,
-                         .FrameFore = 14,
-                         .FrameBack = 2,
-                         .ExplodeDelay = 100,
-                         .Shadow = 0,
-                         .TitleColour = -1,
-                         .Title = "",
-                         .VideoPage = 0,
-                         .FastWrite = 1});
-  SUCCEED();
+  // The call returns; a window that grew for ever would meet the runaway limit, which throws.
+  EXPECT_NO_THROW(MakeWindow(m.machine, {.TopRow = 12,
+                                         .LeftCol = 40,
+                                         .BottomRow = 6,
+                                         .RightCol = 30,
+                                         .BorderStyle = 1,
+                                         .FrameFore = 14,
+                                         .FrameBack = 2,
+                                         .ExplodeDelay = 100,
+                                         .Shadow = 0,
+                                         .TitleColour = -1,
+                                         .Title = "",
+                                         .VideoPage = 0,
+                                         .FastWrite = 1}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --connect TEXT       the call the door starts on (default \"CONNECT 2400\")\n"
     "  --no-call            the modem starts idle, with no caller on line\n"
     "  --answer SHOWN=>KEYS the caller types KEYS when the screen shows SHOWN (in order)\n"
+    "  --usual-caller       the sample folder's caller through a whole call-back\n"
     "  --hangup-when SHOWN  the caller hangs up when the screen shows SHOWN (in order)\n"
     "  --note SHOWN=>N      the caller writes down the N characters shown right after SHOWN\n"
     "                       (a one-time password); {noted} in an answer's KEYS types them\n"
@@ -111,6 +112,33 @@ bool ParseDialOutcome(const std::string& text, sim::DialOutcome* out) {
   return true;
 }
 
+// clang-format off
+const std::vector<std::string> kUsualCaller = {
+    "--answer", "Press ENTER when you are ready.=>\\r",
+    "--answer", "Do you want to continue? (Y/n)=>\\r",
+    "--answer", "What is your areacode?=>\\r",
+    "--answer", "<WAITING> Please press enter.=>\\r",
+    "--answer", "What is your areacode?=>\\r",
+    "--answer", "<WAITING> Please press enter.=>\\r",
+    "--answer", "Please press enter to continue.=>\\r",
+    "--answer", "Please press enter to continue.=>\\r",
+    "--answer", "simulation of the ATA command (Y,n):=>y",
+    "--answer", "Press enter to begin simulation=>\\r",
+    "--answer", "Press enter for the next step.=>\\r",
+    "--answer", "Press enter for the next step.=>\\r",
+    "--answer", "Press enter for the next step.=>\\r",
+    "--answer", "Press enter for the next step.=>\\r",
+    "--answer", "The simulation is concluded. Press enter to continue.=>\\r",
+    "--answer", "Which of these numbers shall I call? (1 or 2):=>1",
+    "--answer", "COULD this be a toll or long distance call?=>\\r",
+    "--answer", "<WAITING> Please press enter.=>\\r",
+    "--answer", "Press ENTER to disconnect & verify=>\\r",
+    "--note",   "Your SESSION password is  =>8",
+    "--answer", "Enter your SESSION password:=>{noted}\\r",
+    "--answer", "Enter your BBS log-on password:=>secret\\r",
+};
+// clang-format on
+
 bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::string* error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -169,6 +197,8 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       }
     } else if (a == "--no-call") {
       sc->modem.connect.clear();
+    } else if (a == "--usual-caller") {
+      if (!ParseScenarioArgs(kUsualCaller, sc, error)) return false;
     } else if (a == "--answer") {
       if (!value(&v)) return false;
       const auto arrow = v.find("=>");

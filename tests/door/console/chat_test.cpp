@@ -22,16 +22,7 @@ std::string Trimmed(const TextScreen& screen, int row) {
   return text;
 }
 
-class Chat : public SysopTest {
- protected:
-  std::string allowed = "YyNn\r";
-  bool timed_out = false;
-  void Ask() {
-    door.InactivityLimit = 120;
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
-              timed_out);
-  }
-};
+class Chat : public PromptUnderWay {};
 
 TEST_F(Chat, BreaksIntoAPromptAndGivesBothScreensAndTheTimeBack) {
   SendLine(door, 7, 0, "Line one");
@@ -220,7 +211,7 @@ TEST_F(Chat, OtherHotKeysActInChatWhileItsOwnWaitsUntilItEnds) {
   Ask();
 
   EXPECT_FALSE(timed_out);
-  EXPECT_EQ(allowed, "Y");
+  EXPECT_EQ(answer, 'Y');
   EXPECT_EQ(asking.RowText(24).substr(0, 26), "Return user to BBS? (N/y):");
   EXPECT_EQ(Trimmed(after_answer, 24), "");
   EXPECT_EQ(Trimmed(second_chat, 1), "Hello, John Doe, this is Joe Sysop!");

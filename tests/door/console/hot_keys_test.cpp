@@ -14,16 +14,7 @@ namespace cs {
 namespace {
 
 // Hot keys pressed while the door waits at a prompt for the caller's answer.
-class HotKeysInAPrompt : public SysopTest {
- protected:
-  std::string allowed = "YyNn\r";
-  bool timed_out = false;
-  void Ask() {
-    door.InactivityLimit = 120;
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
-              timed_out);
-  }
-};
+class HotKeysInAPrompt : public PromptUnderWay {};
 
 TEST_F(HotKeysInAPrompt, MinuteKeysMoveTheDeadlineAlsoInLocalMode) {
   for (bool local : {false, true}) {
@@ -37,10 +28,9 @@ TEST_F(HotKeysInAPrompt, MinuteKeysMoveTheDeadlineAlsoInLocalMode) {
       SysopTypes(t + 10, "Y");
     else
       CallerTypes(t + 10, "Y");
-    allowed = "YyNn\r";
     Ask();
     EXPECT_FALSE(timed_out);
-    EXPECT_EQ(allowed, "Y");
+    EXPECT_EQ(answer, 'Y');
     EXPECT_EQ(door.drop.SessionDeadline, deadline + 120);
   }
   // Two rounds of two minutes more.
@@ -63,7 +53,7 @@ TEST_F(HotKeysInAPrompt, HangUpKeyDoesNothingInLocalMode) {
   SysopTypes(8, "n");
   Ask();
   EXPECT_FALSE(timed_out);
-  EXPECT_EQ(allowed, "n");
+  EXPECT_EQ(answer, 'n');
   EXPECT_EQ(m.screen.Text().find("Hanging up."), std::string::npos);
   EXPECT_EQ(Log(), "");
 }
@@ -76,7 +66,7 @@ TEST_F(HotKeysInAPrompt, KeyPressedJustBeforeTheWaitActsOnceThePromptReadsIt) {
   SysopPresses(0, kAltA);
   CallerTypes(3, "y");
   Ask();
-  EXPECT_EQ(allowed, "y");
+  EXPECT_EQ(answer, 'y');
   EXPECT_EQ(door.drop.SessionDeadline, deadline + 60);
 }
 
@@ -142,7 +132,7 @@ TEST_P(ReturnToBbs, AsksTheSysopAloneOnRow24) {
   } else {
     Ask();
     EXPECT_FALSE(timed_out);
-    EXPECT_EQ(allowed, "Y");  // the interrupted prompt carried on
+    EXPECT_EQ(answer, 'Y');  // the interrupted prompt carried on
     EXPECT_EQ(Log(), "");
     EXPECT_FALSE(door.session.LocalMode);
     EXPECT_EQ(m.screen.RowText(24), std::string(80, ' '));

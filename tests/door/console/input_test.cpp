@@ -28,13 +28,11 @@ TEST(Elapsed, CountsAcrossMidnight) {
 
 TEST_F(PromptTest, EnterPicksTheDefaultAndShowsABlank) {
   caller.When("(Y/n):", "\r");
-  std::string keys = "YyNn\r";
-  int limit = 120;
-  bool timed_out = true;
+  door.InactivityLimit = 120;
   SendLine(door, 7, 0, "before");
-  PromptKey(door, 7, 0, "Continue? (Y/n):", keys, limit, false, timed_out);
-  EXPECT_FALSE(timed_out);
-  EXPECT_EQ(keys, "\r");
+  const std::optional<char> key = PromptKey(door, 7, 0, "Continue? (Y/n):", "YyNn\r", false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, '\r');
   EXPECT_EQ(caller.Row(2), "Continue? (Y/n):");
   EXPECT_EQ(caller.Screen().RowText(2).substr(16, 2), "  ");
   EXPECT_EQ(caller.CursorRow(), 3);
@@ -49,12 +47,10 @@ TEST_F(PromptTest, AllowedKeyFromEitherSideIsEchoed) {
       caller.Type("xY", 3.0);  // x is not allowed
     else
       m.keyboard.Press('n', start + 3.0);
-    std::string keys = "YyNn\r";
-    int limit = 120;
-    bool timed_out = true;
-    PromptKey(door, 14, 0, "Sure?", keys, limit, false, timed_out);
-    EXPECT_FALSE(timed_out);
-    EXPECT_EQ(keys, from_caller ? "Y" : "n");
+    door.InactivityLimit = 120;
+    const std::optional<char> key = PromptKey(door, 14, 0, "Sure?", "YyNn\r", false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key, from_caller ? 'Y' : 'n');
     EXPECT_NEAR(Since(start), 3.0, 0.3);
   }
   EXPECT_EQ(caller.Row(1), "Sure? Y");
@@ -69,11 +65,9 @@ TEST_F(PromptTest, TimesOutAfterTheLimitWhateverElseArrives) {
   caller.SetTypingInterval(0);
   caller.Type(std::string("\x00\xff\x1b[A\x80\x9b", 7), 10.0);
   m.keyboard.Press(kUp, start + 20.0);
-  std::string keys = "YyNn\r";
-  int limit = 35;
-  bool timed_out = false;
-  PromptKey(door, 7, 0, "Well?", keys, limit, false, timed_out);
-  EXPECT_TRUE(timed_out);
+  door.InactivityLimit = 35;
+  const std::optional<char> key = PromptKey(door, 7, 0, "Well?", "YyNn\r", false);
+  EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 35.0, 1.0);
   EXPECT_EQ(caller.Row(1), "Well?");
 }
@@ -85,11 +79,9 @@ class MidnightPrompt : public ConsoleTest {
 
 TEST_F(MidnightPrompt, TimeOutCountsOnPastMidnight) {
   const double start = m.clock.Now();
-  std::string keys = "\r";
-  int limit = 35;
-  bool timed_out = false;
-  PromptKey(door, 7, 0, "Press ENTER", keys, limit, false, timed_out);
-  EXPECT_TRUE(timed_out);
+  door.InactivityLimit = 35;
+  const std::optional<char> key = PromptKey(door, 7, 0, "Press ENTER", "\r", false);
+  EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 35.0, 1.0);
   EXPECT_LT(m.clock.TimeOfDay(), 60.0);
 }
@@ -97,11 +89,9 @@ TEST_F(MidnightPrompt, TimeOutCountsOnPastMidnight) {
 TEST_F(PromptTest, CarrierDropEndsTheWaitAtOnce) {
   const double start = m.clock.Now();
   caller.HangUp(5.0);
-  std::string keys = "\r";
-  int limit = 120;
-  bool timed_out = false;
-  PromptKey(door, 7, 0, "Press ENTER", keys, limit, false, timed_out);
-  EXPECT_TRUE(timed_out);
+  door.InactivityLimit = 120;
+  const std::optional<char> key = PromptKey(door, 7, 0, "Press ENTER", "\r", false);
+  EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 5.0, 0.3);
 }
 
@@ -109,11 +99,10 @@ TEST_F(PromptTest, ErasedPromptLeavesBothScreensBlank) {
   for (const std::string answer : {"y", "\r"}) {
     GotoRowCol(door, 5, 1);
     caller.Type(answer, 1.0);
-    std::string keys = "YyNn\r";
-    int limit = 120;
-    bool timed_out = true;
-    PromptKey(door, 15, 0, "  Would you like a simulation (Y,n):", keys, limit, true, timed_out);
-    EXPECT_EQ(keys, answer);
+    door.InactivityLimit = 120;
+    const std::optional<char> key =
+        PromptKey(door, 15, 0, "  Would you like a simulation (Y,n):", "YyNn\r", true);
+    EXPECT_EQ(std::string(1, key.value_or(0)), answer);
     EXPECT_EQ(caller.Row(5), "");
     EXPECT_EQ(caller.CursorRow(), 5);
     EXPECT_EQ(caller.CursorCol(), 1);
@@ -127,12 +116,10 @@ TEST_F(PromptTest, LocalModeListensOnlyToTheKeyboard) {
   line.Hangup();
   m.serial.Deliver("y");  // never read
   m.keyboard.Press('N', m.clock.Now() + 2.0);
-  std::string keys = "YyNn";
-  int limit = 120;
-  bool timed_out = true;
-  PromptKey(door, 7, 0, "Local?", keys, limit, false, timed_out);
-  EXPECT_FALSE(timed_out);
-  EXPECT_EQ(keys, "N");
+  door.InactivityLimit = 120;
+  const std::optional<char> key = PromptKey(door, 7, 0, "Local?", "YyNn", false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, 'N');
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_EQ(LocalRow(1), "Local? N");
 }
@@ -141,16 +128,17 @@ TEST_F(PromptTest, LocalModeListensOnlyToTheKeyboard) {
 
 struct Typing {
   std::string field;  // as passed in
-  int char_set, case_rule;
+  CharSet char_set;
+  CaseRule case_rule;
   std::string typed;
   std::string result;  // the field afterwards
-  int exit_key;
+  InputExit exit;
   std::string shown;  // the field's contents on the caller's screen afterwards
 };
 
 void PrintTo(const Typing& t, std::ostream* os) {
-  *os << "field \"" << t.field << "\" set " << t.char_set << " case " << t.case_rule << " typed \""
-      << testing::PrintToString(t.typed) << "\"";
+  *os << "field \"" << t.field << "\" set " << static_cast<int>(t.char_set) << " case "
+      << static_cast<int>(t.case_rule) << " typed \"" << testing::PrintToString(t.typed) << "\"";
 }
 
 class LineEditing : public ConsoleTest, public ::testing::WithParamInterface<Typing> {};
@@ -160,10 +148,18 @@ TEST_P(LineEditing, EditsTheFieldOnBothScreens) {
   caller.SetTypingInterval(0);  // faster than the door reads
   caller.When("(", t.typed);
   std::string field = t.field;
-  int row = 3, col = 1, exit_key = 0;
-  InputLine(door, "Prompt", 15, field, 0x4F, row, col, t.char_set, t.case_rule, false, exit_key);
-  EXPECT_EQ(exit_key, t.exit_key);
-  EXPECT_EQ(field, t.result);
+  int row = 3, col = 1;
+  const InputResult input = InputLine(door, {.prompt = "Prompt",
+                                             .prompt_attr = 15,
+                                             .value = field,
+                                             .field_attr = 0x4F,
+                                             .row = row,
+                                             .col = col,
+                                             .char_set = t.char_set,
+                                             .case_rule = t.case_rule,
+                                             .erase = false});
+  EXPECT_EQ(input.exit, t.exit);
+  EXPECT_EQ(input.text, t.result);
   EXPECT_EQ(caller.Row(3), "Prompt (" + t.shown + ")");
   ExpectSameScreens(1, 24);
 }
@@ -172,26 +168,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LineEditing,
     ::testing::Values(
         // The ninth character does not fit; BS in the first column does nothing.
-        Typing{"        ", 0, 0, "abcdefghi\r", "abcdefgh", 13, "abcdefgh"},
-        Typing{"        ", 0, 0, "\b\bab\bc\r", "ac      ", 13, "ac      "},
+        Typing{"        ", CharSet::Printable, CaseRule::AsTyped, "abcdefghi\r", "abcdefgh",
+               InputExit::Enter, "abcdefgh"},
+        Typing{"        ", CharSet::Printable, CaseRule::AsTyped, "\b\bab\bc\r", "ac      ",
+               InputExit::Enter, "ac      "},
         // A full field takes only BS, CR or ESC until a character is removed.
-        Typing{"123", 3, 0, "4\b5\r", "125", 13, "125"},
-        Typing{"   ", 3, 0, "1a-2\r", "12 ", 13, "12 "},
-        Typing{"    ", 4, 0, "+1-2\r", "+1-2", 13, "+1-2"},
-        Typing{"      ", 1, 0, "ab c1d\r", "abcd  ", 13, "abcd  "},
-        Typing{"      ", 2, 0, "ab c1d\r", "ab cd ", 13, "ab cd "},
-        Typing{"      ", 9, 0, "a1b2\r", "12    ", 13, "12    "},
+        Typing{"123", CharSet::Digits, CaseRule::AsTyped, "4\b5\r", "125", InputExit::Enter, "125"},
+        Typing{"   ", CharSet::Digits, CaseRule::AsTyped, "1a-2\r", "12 ", InputExit::Enter, "12 "},
+        Typing{"    ", CharSet::PhoneDigits, CaseRule::AsTyped, "+1-2\r", "+1-2", InputExit::Enter,
+               "+1-2"},
+        Typing{"      ", CharSet::Letters, CaseRule::AsTyped, "ab c1d\r", "abcd  ",
+               InputExit::Enter, "abcd  "},
+        Typing{"      ", CharSet::LettersAndBlank, CaseRule::AsTyped, "ab c1d\r", "ab cd ",
+               InputExit::Enter, "ab cd "},
+        Typing{"      ", static_cast<CharSet>(9), CaseRule::AsTyped, "a1b2\r", "12    ",
+               InputExit::Enter, "12    "},
         // Case rules: capitals, lower case, a capital after a blank (also after BS).
-        Typing{"     ", 0, 1, "abC1\r", "ABC1 ", 13, "ABC1 "},
-        Typing{"     ", 0, 2, "ABc1\r", "abc1 ", 13, "abc1 "},
-        Typing{"          ", 0, 3, "john smith\r", "John Smith", 13, "John Smith"},
-        Typing{"          ", 0, 0, "john smith\r", "john smith", 13, "john smith"},
-        Typing{"          ", 0, 3, "ab c\bd\r", "Ab D      ", 13, "Ab D      "},
-        Typing{"          ", 0, 0, "ab c\bd\r", "ab d      ", 13, "ab d      "},
+        Typing{"     ", CharSet::Printable, CaseRule::Upper, "abC1\r", "ABC1 ", InputExit::Enter,
+               "ABC1 "},
+        Typing{"     ", CharSet::Printable, CaseRule::Lower, "ABc1\r", "abc1 ", InputExit::Enter,
+               "abc1 "},
+        Typing{"          ", CharSet::Printable, CaseRule::Capitalised, "john smith\r",
+               "John Smith", InputExit::Enter, "John Smith"},
+        Typing{"          ", CharSet::Printable, CaseRule::AsTyped, "john smith\r", "john smith",
+               InputExit::Enter, "john smith"},
+        Typing{"          ", CharSet::Printable, CaseRule::Capitalised, "ab c\bd\r", "Ab D      ",
+               InputExit::Enter, "Ab D      "},
+        Typing{"          ", CharSet::Printable, CaseRule::AsTyped, "ab c\bd\r", "ab d      ",
+               InputExit::Enter, "ab d      "},
         // ESC gives the field back as it came, whatever the screen shows.
-        Typing{"old  ", 0, 0, "\b\b\bnew\x1b", "old  ", 27, "new  "},
+        Typing{"old  ", CharSet::Printable, CaseRule::AsTyped, "\b\b\bnew\x1b", "old  ",
+               InputExit::Escape, "new  "},
         // Noise and 8-bit bytes are not characters of any set.
-        Typing{"    ", 0, 0, std::string("\x00\x81\xff\x07ok\r", 7), "ok  ", 13, "ok  "}));
+        Typing{"    ", CharSet::Printable, CaseRule::AsTyped,
+               std::string("\x00\x81\xff\x07ok\r", 7), "ok  ", InputExit::Enter, "ok  "}));
 
 TEST_F(PromptTest, CursorStartsBehindTheValue) {
   const struct {
@@ -201,24 +211,40 @@ TEST_F(PromptTest, CursorStartsBehindTheValue) {
   for (const auto& c : cases) {
     caller.When("(", "\r");
     std::string field = c.field;
-    int row = 4, col = 11, exit_key = 0;
+    int row = 4, col = 11;
     m.clock.ScheduleIn(0.2, [&] {
       EXPECT_EQ(caller.CursorCol(), c.cursor_col) << c.field;
       EXPECT_EQ(m.screen.CursorCol(), c.cursor_col) << c.field;
     });
-    InputLine(door, "Code", 15, field, 0x1E, row, col, 3, 0, false, exit_key);
-    EXPECT_EQ(exit_key, 13);
+    const InputResult input = InputLine(door, {.prompt = "Code",
+                                               .prompt_attr = 15,
+                                               .value = field,
+                                               .field_attr = 0x1E,
+                                               .row = row,
+                                               .col = col,
+                                               .char_set = CharSet::Digits,
+                                               .case_rule = CaseRule::AsTyped,
+                                               .erase = false});
+    EXPECT_EQ(input.exit, InputExit::Enter);
   }
 }
 
 TEST_F(PromptTest, FieldAndPromptShowInTheirColours) {
   caller.When("(", "ab\r");
   std::string field(4, ' ');
-  int row = 0, col = 0, exit_key = 0;
+  int row = 0, col = 0;
   GotoRowCol(door, 6, 3);
-  InputLine(door, "Name", 15, field, 0x4F, row, col, 0, 0, false, exit_key);
-  EXPECT_EQ(row, 6);
-  EXPECT_EQ(col, 3);
+  const InputResult input = InputLine(door, {.prompt = "Name",
+                                             .prompt_attr = 15,
+                                             .value = field,
+                                             .field_attr = 0x4F,
+                                             .row = row,
+                                             .col = col,
+                                             .char_set = CharSet::Printable,
+                                             .case_rule = CaseRule::AsTyped,
+                                             .erase = false});
+  EXPECT_EQ(input.row, 6);
+  EXPECT_EQ(input.col, 3);
   EXPECT_EQ(caller.Foreground(6, 3), 15);
   EXPECT_EQ(caller.Background(6, 3), 0);
   EXPECT_EQ(caller.Row(6), "  Name (ab  )");
@@ -234,9 +260,18 @@ TEST_F(PromptTest, FieldAndPromptShowInTheirColours) {
 TEST_F(PromptTest, MaskedFieldShowsAsterisksOnBothScreens) {
   caller.When("(", "Secret9\b8\r");
   std::string field(15, ' ');
-  int row = 2, col = 1, exit_key = 0;
-  InputLine(door, "Password", 15, field, 0x4F, row, col, 0, 0, false, exit_key, true);
-  EXPECT_EQ(field, "Secret8        ");
+  int row = 2, col = 1;
+  const InputResult input = InputLine(door, {.prompt = "Password",
+                                             .prompt_attr = 15,
+                                             .value = field,
+                                             .field_attr = 0x4F,
+                                             .row = row,
+                                             .col = col,
+                                             .char_set = CharSet::Printable,
+                                             .case_rule = CaseRule::AsTyped,
+                                             .erase = false,
+                                             .mask = true});
+  EXPECT_EQ(input.text, "Secret8        ");
   EXPECT_EQ(caller.Row(2), "Password (*******        )");
   EXPECT_EQ(LocalRow(2), "Password (*******        )");
   EXPECT_EQ(m.serial.Sent().find("Secret"), std::string::npos);
@@ -248,11 +283,19 @@ TEST_F(PromptTest, InputTimesOutAfter180SecondsWithoutAnAcceptedKey) {
   caller.Type("a", 100.0);     // restarts the count
   caller.Type("\x01", 200.0);  // not a character of the set: does not
   std::string field(6, ' ');
-  int row = 1, col = 1, exit_key = 0;
-  InputLine(door, "Area code", 15, field, 0x1E, row, col, 0, 0, false, exit_key);
-  EXPECT_EQ(exit_key, -1);
+  int row = 1, col = 1;
+  const InputResult input = InputLine(door, {.prompt = "Area code",
+                                             .prompt_attr = 15,
+                                             .value = field,
+                                             .field_attr = 0x1E,
+                                             .row = row,
+                                             .col = col,
+                                             .char_set = CharSet::Printable,
+                                             .case_rule = CaseRule::AsTyped,
+                                             .erase = false});
+  EXPECT_EQ(input.exit, InputExit::TimedOut);
   EXPECT_NEAR(Since(start), 280.0, 1.0);
-  EXPECT_EQ(field, "a     ");
+  EXPECT_EQ(input.text, "a     ");
   EXPECT_EQ(door.InactivityLimit, 180);
   EXPECT_EQ(caller.CursorCol(), 13);  // where typing stopped
 }
@@ -262,19 +305,35 @@ TEST_F(PromptTest, InputEndsWhenTheCarrierDrops) {
   caller.Type("12", 1.0);
   caller.HangUp(3.0);
   std::string field(8, ' ');
-  int row = 1, col = 1, exit_key = 0;
-  InputLine(door, "Password", 15, field, 0x4F, row, col, 0, 0, false, exit_key);
-  EXPECT_EQ(exit_key, -1);
+  int row = 1, col = 1;
+  const InputResult input = InputLine(door, {.prompt = "Password",
+                                             .prompt_attr = 15,
+                                             .value = field,
+                                             .field_attr = 0x4F,
+                                             .row = row,
+                                             .col = col,
+                                             .char_set = CharSet::Printable,
+                                             .case_rule = CaseRule::AsTyped,
+                                             .erase = false});
+  EXPECT_EQ(input.exit, InputExit::TimedOut);
   EXPECT_NEAR(Since(start), 3.0, 0.3);
-  EXPECT_EQ(field, "12      ");
+  EXPECT_EQ(input.text, "12      ");
 }
 
 TEST_F(PromptTest, ErasedInputLeavesTheRowBlank) {
   caller.When("(", "42\r");
   std::string field(3, ' ');
-  int row = 8, col = 5, exit_key = 0;
-  InputLine(door, "Number", 15, field, 0x1E, row, col, 3, 0, true, exit_key);
-  EXPECT_EQ(field, "42 ");
+  int row = 8, col = 5;
+  const InputResult input = InputLine(door, {.prompt = "Number",
+                                             .prompt_attr = 15,
+                                             .value = field,
+                                             .field_attr = 0x1E,
+                                             .row = row,
+                                             .col = col,
+                                             .char_set = CharSet::Digits,
+                                             .case_rule = CaseRule::AsTyped,
+                                             .erase = true});
+  EXPECT_EQ(input.text, "42 ");
   EXPECT_EQ(caller.Row(8), "");
   EXPECT_EQ(LocalRow(8), "");
   EXPECT_EQ(caller.CursorCol(), 5);

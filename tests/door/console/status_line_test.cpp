@@ -173,11 +173,13 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
     during = m.screen;
     caller_during = caller.Screen();
   });
-  std::string allowed = "YyNn\r";
+  char answer = 0;  // the key the prompt took
   bool timed_out = false;
   auto ask = [&] {
-    PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", allowed, door.InactivityLimit, false,
-              timed_out);
+    const std::optional<char> key =
+        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    timed_out = !key;
+    answer = key.value_or(0);
   };
 
   if (!GetParam().call_back_started) {

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "door/base/door.h"
+#include "door/console/input.h"
 #include "platform/sim/sim_caller.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 
@@ -24,8 +26,8 @@ class SysopTest : public ::testing::Test {
   static constexpr double kStart = 12 * 3600.0;
 
   explicit SysopTest(double start_time_of_day = kStart)
-      : m({1990, 12, 10}, start_time_of_day), start(start_time_of_day), dir(FreshFolder()) {
-    std::ofstream(dir / "cs.log", std::ios::binary);
+      : m({1990, 12, 10}, start_time_of_day), start(start_time_of_day) {
+    folder.Write("cs.log", "");
 
     door.session.ConnectSpeed = 2400;
     door.session.PortSpeed = 2400;
@@ -36,7 +38,7 @@ class SysopTest : public ::testing::Test {
     door.drop.AnsiFlag = 1;
     door.drop.SessionDeadline = static_cast<std::int32_t>(start_time_of_day) + 45 * 60;
     door.cfg.SysopName = "Joe Sysop";
-    door.cfg.HangupMethod = 0;
+    door.cfg.HangupMethod = setting::HangupMethod::DtrFirst;
     door.TimeRunning = true;
 
     modem.BeginOnline("CONNECT 2400");
@@ -45,17 +47,6 @@ class SysopTest : public ::testing::Test {
     caller.hang_up = [this] { modem.PeerHangsUp(); };
     m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
     m.serial.SetCarrierWatch(1);
-  }
-  ~SysopTest() override { std::filesystem::remove_all(dir); }
-
-  static std::filesystem::path FreshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path d =
-        std::filesystem::temp_directory_path() /
-        ("cs_sysop_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
   }
 
   static std::string ClockText(double t) {
@@ -76,12 +67,7 @@ class SysopTest : public ::testing::Test {
   void SysopPresses(double seconds, Key key) { m.keyboard.Press(key, At(seconds)); }
   void SysopTypes(double seconds, std::string_view text) { m.keyboard.Type(text, At(seconds)); }
 
-  std::string Log() const {
-    std::ifstream in(dir / "cs.log", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Log() const { return folder.Read("cs.log"); }
 
   std::string Chars(int row, int from, int to) const {
     std::string out;
@@ -89,12 +75,28 @@ class SysopTest : public ::testing::Test {
     return out;
   }
 
+  testing::TempFolder folder;
   sim::SimMachine m;
   double start;
-  std::filesystem::path dir;
+  std::filesystem::path dir = folder.path();
   Door door{m.machine, dir};
   sim::SimCaller caller{m.clock};  // the caller's terminal behind the modem
   sim::SimModem modem{m.clock, m.serial};
+};
+
+// The door waiting at "Do you wish to continue? (Y/n):" (120 seconds) when Ask() runs; what
+// the prompt took is left in `answer`, or `timed_out` is set.
+class PromptUnderWay : public SysopTest {
+ protected:
+  char answer = 0;  // the key the prompt took
+  bool timed_out = false;
+  void Ask() {
+    door.InactivityLimit = 120;
+    const std::optional<char> key =
+        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    timed_out = !key;
+    answer = key.value_or(0);
+  }
 };
 
 }  // namespace cs

@@ -5,27 +5,20 @@
 
 #include "door/console/output.h"
 #include "tests/door/console/console_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 namespace {
 
 class TextFileTest : public ConsoleTest {
  protected:
-  TextFileTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("cs_text_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  ~TextFileTest() override { std::filesystem::remove_all(dir); }
-
   std::filesystem::path Write(const std::string& bytes) {
-    const auto path = dir / "CSWELCUM.ANS";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    folder.Write("CSWELCUM.ANS", bytes);
+    return folder / "CSWELCUM.ANS";
   }
 
-  std::filesystem::path dir;
+  testing::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
 };
 
 struct Pieces {

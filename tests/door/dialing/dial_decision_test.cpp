@@ -304,23 +304,21 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
     t.Remote();
     t.Caller(c.caller);
 
-    int usage = c.usage;
-    std::string dial;
-    bool ld_call = false;
-    EXPECT_EQ(t.Ends([&] { MakeDialDecision(*t.door, c.number, usage, dial, ld_call); }), c.ends)
+    DialDecision decision;
+    EXPECT_EQ(t.Ends([&] {
+      decision = MakeDialDecision(*t.door, c.number, setting::DialControlUsageOf(c.usage));
+    }),
+              c.ends)
         << c.name;
     if (!c.ends) {
-      EXPECT_EQ(dial, c.dial) << c.name;
-      EXPECT_EQ(ld_call, c.ld_call) << c.name;
+      EXPECT_EQ(decision.dial_number, c.dial) << c.name;
+      EXPECT_EQ(decision.long_distance_call, c.ld_call) << c.name;
+      EXPECT_EQ(decision.dial_control_usage,
+                setting::DialControlUsageOf(c.usage_after < 0 ? c.usage : c.usage_after))
+          << c.name;
     }
-    EXPECT_EQ(usage, c.usage_after < 0 ? c.usage : c.usage_after) << c.name;
     const std::string seen = t.Seen();
-    std::size_t at = 0;
-    for (const auto& text : c.shown) {
-      const std::size_t found = seen.find(text, at);
-      EXPECT_NE(found, std::string::npos) << c.name << ": " << text;
-      if (found != std::string::npos) at = found + text.size();
-    }
+    EXPECT_EQ(testing::FirstNotSeenInOrder(seen, c.shown), "") << c.name;
     for (const auto& text : c.not_shown) EXPECT_EQ(t.TimesSeen(text), 0) << c.name << ": " << text;
     EXPECT_EQ(t.Events(), c.log) << c.name;
   }
@@ -328,10 +326,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
 
 TEST(MakeDialDecision, ARefusalGivesTheCallerTwoSecondsToRead) {
   testing::SimDoor t(14 * 3600);
-  int usage = 2;
-  std::string dial;
-  bool ld_call = false;
-  EXPECT_TRUE(t.Ends([&] { MakeDialDecision(*t.door, kN, usage, dial, ld_call); }));
+  EXPECT_TRUE(t.Ends([&] { MakeDialDecision(*t.door, kN, setting::DialControlUsage::Absolute); }));
   EXPECT_NE(t.Log().find("14:00:02 12-10-1990 CS SESSION ENDS."), std::string::npos) << t.Log();
 }
 

@@ -14,6 +14,8 @@
 #include "door/base/end_session.h"
 #include "platform/files.h"
 #include "platform/sim/sim_machine.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs::testing {
 
@@ -24,10 +26,6 @@ class SimDoor {
  public:
   explicit SimDoor(double time_of_day = 14 * 3600.0, Date date = {1990, 12, 10})
       : sim(date, time_of_day) {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() /
-          ("cs-dialing-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
     Write("cs.log", "");
     door = std::make_unique<Door>(sim.machine, dir);
     door->settings = Settings::Defaults();
@@ -36,16 +34,10 @@ class SimDoor {
     door->drop.UserName = "John Caller";
     door->InactivityLimit = 180;
   }
-  ~SimDoor() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   SimDoor(const SimDoor&) = delete;
   SimDoor& operator=(const SimDoor&) = delete;
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& name, const std::string& bytes) { folder.Write(name, bytes); }
   std::string Log() { return ReadWholeFile(dir / "cs.log").value_or(""); }
   // The log's event lines (two leading blanks), without the session-end stamps.
   std::vector<std::string> Events() {
@@ -90,30 +82,13 @@ class SimDoor {
   }
 
   // What the caller's terminal received, colour sequences removed.
-  std::string Seen() const {
-    const std::string& sent = sim.serial.Sent();
-    std::string out;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-      if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
-        i += 2;
-        while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7e)) ++i;
-        continue;
-      }
-      out += sent[i];
-    }
-    return out;
-  }
+  std::string Seen() const { return WithoutEscapes(sim.serial.Sent()); }
   // How often a text was sent to the caller.
-  int TimesSeen(const std::string& text) const {
-    const std::string seen = Seen();
-    int n = 0;
-    for (std::size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1))
-      ++n;
-    return n;
-  }
+  int TimesSeen(const std::string& text) const { return TimesSeenIn(Seen(), text); }
 
+  TempFolder folder;
   sim::SimMachine sim;
-  std::filesystem::path dir;
+  std::filesystem::path dir = folder.path();
   std::unique_ptr<Door> door;
 
  private:

@@ -34,7 +34,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
   dtr_900.push_back(true);
   struct Case {
     const char* what;
-    int method;
+    setting::HangupMethod method;
     int dtr_mode;
     double quiet_before;  // seconds without data before the hang-up
     std::vector<bool> dtr;
@@ -42,14 +42,27 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
     std::vector<std::string> commands;
     bool dtr_trusted = true;
   } cases[] = {
-      {"DTR hangs up", 0, 2, 2, dtr_blip, "", {}},
-      {"DTR hangs up and resets", 0, 3, 2, dtr_blip, "", {}},
-      {"escape only", 1, 2, 2, {}, "+++", {"ATH0"}},
-      {"DTR ignored, then escape", 0, 0, 0, dtr_900, "+++", {"ATH0"}},
+      {"DTR hangs up", setting::HangupMethod::DtrFirst, 2, 2, dtr_blip, "", {}},
+      {"DTR hangs up and resets", setting::HangupMethod::DtrFirst, 3, 2, dtr_blip, "", {}},
+      {"escape only", setting::HangupMethod::EscapeOnly, 2, 2, {}, "+++", {"ATH0"}},
+      {"DTR ignored, then escape", setting::HangupMethod::DtrFirst, 0, 0, dtr_900, "+++", {"ATH0"}},
       // Too soon after data: the first "+++" and "ATH0" are data; the second round works.
-      {"escape needs a second round", 1, 2, 0, {}, "+++ATH0\r+++", {"ATH0"}},
+      {"escape needs a second round",
+       setting::HangupMethod::EscapeOnly,
+       2,
+       0,
+       {},
+       "+++ATH0\r+++",
+       {"ATH0"}},
       // A port that leaves DTR requests unanswered is hung up by the escape code alone.
-      {"DTR untrusted, escape instead", 0, 2, 2, {}, "+++", {"ATH0"}, false},
+      {"DTR untrusted, escape instead",
+       setting::HangupMethod::DtrFirst,
+       2,
+       2,
+       {},
+       "+++",
+       {"ATH0"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,7 +92,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
 }
 
 TEST_F(HangUpTest, CarrierAlreadyGoneDropsDtrForOnePauseAndSendsNothing) {
-  HangUp(door, 0);
+  HangUp(door, setting::HangupMethod::DtrFirst);
   EXPECT_EQ(m.serial.DtrHistory(), (std::vector<bool>{false, true}));
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_NEAR(Elapsed(), 8 * sim::SimClock::kTick, 1e-6);
@@ -87,7 +100,7 @@ TEST_F(HangUpTest, CarrierAlreadyGoneDropsDtrForOnePauseAndSendsNothing) {
 
 TEST_F(HangUpTest, CarrierThatWillNotDropEndsTheSession) {
   Online(/*dtr_mode=*/0, /*escape_register=*/128);  // DTR ignored, escape disabled
-  EXPECT_THROW(HangUp(door, 0), SessionEnded);
+  EXPECT_THROW(HangUp(door, setting::HangupMethod::DtrFirst), SessionEnded);
   EXPECT_EQ(m.serial.DtrHistory().size(), 901u);
   std::string rounds;
   for (int i = 0; i < 10; ++i) rounds += "+++ATH0\r";

@@ -15,7 +15,7 @@ using sim::DialOutcome;
 using sim::SimModem;
 
 TEST(MatchResponse, FirstRowWhoseTextTheLineContainsWins) {
-  const int kept = ResultNoAnswer;  // what a line that matches nothing leaves
+  const ModemResult kept = ResultNoAnswer;  // what a line that matches nothing leaves
   const std::pair<std::string, int> cases[] = {
       {"OK", ResultOk},
       {"RINGING", ResultPending},
@@ -58,7 +58,7 @@ TEST_F(ModemCommandTest, ResponsesFromTheLineGiveTheirCodeWithinTheTimeOut) {
     const char* what;
     Arrivals arrivals;
     int timeout;
-    int result;
+    ModemResult result;
     double ends_after;  // simulated seconds (a response line takes a tick per character)
   } cases[] = {
       {"ok", {{0.5, "\r\nOK\r\n"}}, 10, ResultOk, 0.5},
@@ -113,7 +113,7 @@ TEST_F(ModemCommandWithModemTest, CommandsAndDialsAgainstTheModem) {
     const char* command;
     std::optional<DialOutcome> outcome;
     int timeout;
-    int result;
+    ModemResult result;
   } cases[] = {
       {"AT&D3&C1Q0V1E0S7=50M1", std::nullopt, 10, ResultOk},
       {"ATS7=999", std::nullopt, 10, ResultError},
@@ -167,7 +167,7 @@ TEST_F(ModemCommandWithModemTest, ModemThatCannotBeReachedGivesUpAtTheTimeOut) {
 TEST_F(ModemCommandWithModemTest, LocalKeysDuringTheWait) {
   struct Case {
     Key key;
-    int result;
+    ModemResult result;
     double ends_after;
   } cases[] = {
       {Key{kEsc, 1}, ResultAborted, 3},

@@ -10,6 +10,7 @@
 #include "door/base/door.h"
 #include "platform/files.h"
 #include "platform/sim/sim_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 
@@ -22,23 +23,20 @@ class ModemFixture : public ::testing::Test {
     m.serial.SetCarrierWatch(1);
     door.session.PortOpened = true;
   }
-  ~ModemFixture() override { std::filesystem::remove_all(dir); }
 
   std::string Log() { return ReadWholeFile(dir / "cs.log").value_or(""); }
   // Seconds of simulated time since the fixture was built.
   double Elapsed() const { return m.clock.Now() - start; }
 
-  static std::filesystem::path MakeFolder() {
-    auto d = std::filesystem::temp_directory_path() /
-             ("cs_modem_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(d);
-    std::ofstream(d / "cs.log", std::ios::binary);
-    return d;
+  static std::filesystem::path WithLog(const testing::TempFolder& f) {
+    f.Write("cs.log", "");
+    return f.path();
   }
 
+  testing::TempFolder folder;
   sim::SimMachine m;
   double start = m.clock.Now();
-  std::filesystem::path dir = MakeFolder();
+  std::filesystem::path dir = WithLog(folder);
   Door door{m.machine, dir};
 };
 
