@@ -343,6 +343,10 @@ bool CanCreateIn(const fs::path& dir) {
   return fs::is_directory(d, ec) && ::access(d.c_str(), W_OK | X_OK) == 0;
 }
 
+bool MayRead(const fs::path& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+bool MayWrite(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
 CreateResult CreateNewFile(const fs::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? CreateResult::AlreadyExists : CreateResult::Failed;

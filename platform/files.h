@@ -73,6 +73,11 @@ bool FileExists(const std::filesystem::path& path);
 // Whether this process may create files in `dir` (it exists, is a folder, and is writable).
 bool CanCreateIn(const std::filesystem::path& dir);
 
+// Whether this process may read, or write, the file at `path` (asked of the system, which knows
+// the owner, group, mode and a read-only mount; opening nothing).
+bool MayRead(const std::filesystem::path& path);
+bool MayWrite(const std::filesystem::path& path);
+
 enum class CreateResult { Created, AlreadyExists, Failed };
 // Creates a new, empty file with normal permissions; never touches a file that is already
 // there (so two programs racing to create a log learn which one made it).

@@ -1,7 +1,6 @@
 #include "door/check/set_up_check.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
@@ -50,17 +49,13 @@ bool Exists(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-bool Readable(const fs::path& p) { return IsFile(p) && ::access(p.c_str(), R_OK) == 0; }
+bool Readable(const fs::path& p) { return IsFile(p) && MayRead(p); }
 
 fs::path FolderOf(const fs::path& p) {
   return p.has_parent_path() ? p.parent_path() : fs::path(".");
 }
 
-bool FolderWritable(const fs::path& p) {
-  std::error_code ec;
-  const fs::path folder = FolderOf(p);
-  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
+bool FolderWritable(const fs::path& p) { return CanCreateIn(FolderOf(p)); }
 
 // A file the BBS writes for each caller: present now, or at least its folder is there.
 // Returns false when the file is not there now (the finding is made).
@@ -158,7 +153,7 @@ void CheckExitInfo(Report& r, const WorkingSettings& cfg, const fs::path& folder
               " bytes long, far more than any record; the door stops with a read error");
     return;
   }
-  if (::access(path.c_str(), W_OK) != 0) {
+  if (!MayWrite(path)) {
     r.Add(Verdict::Fail, "EXITINFO.BBS",
           Shown(written, path) +
               " can be read but not written; the door could not store the caller's new level");
