@@ -44,10 +44,23 @@ inline constexpr Key kUp{0, kScanUp};
 inline constexpr Key kDown{0, kScanDown};
 inline constexpr Key kLeft{0, kScanLeft};
 inline constexpr Key kRight{0, kScanRight};
+inline constexpr Key kHome{0, kScanHome};
+inline constexpr Key kEnd{0, kScanEnd};
+inline constexpr Key kPgUp{0, kScanPgUp};
+inline constexpr Key kInsert{0, kScanInsert};
+inline constexpr Key kDelete{0, kScanDelete};
+inline constexpr Key kF1{0, kScanF1};
+inline constexpr Key kCtrlLeft{0, kScanCtrlLeft};
+inline constexpr Key kCtrlRight{0, kScanCtrlRight};
+inline constexpr Key kCtrlEnd{0, kScanCtrlEnd};
+inline constexpr Key kCtrlHome{0, kScanCtrlHome};
 
 inline constexpr int kEnter = 13;
 inline constexpr int kEsc = 27;
 inline constexpr int kBackspace = 8;
+// ENTER and ESC as the PC keyboard gives them, with their scan codes.
+inline constexpr Key kEnterKey{kEnter, 28};
+inline constexpr Key kEscKey{kEsc, 1};
 
 // The local keyboard. Reads never block for long: a read that finds no key returns nothing
 // (the real keyboard may wait up to one clock tick for one, so that waiting costs no CPU).

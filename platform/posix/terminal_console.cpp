@@ -39,31 +39,31 @@ struct ExtraKey {
   Key key;
 };
 const ExtraKey kExtraKeys[] = {
-    {"\033[1;5D", Key{0, kScanCtrlLeft}},
-    {"\033[1;5C", Key{0, kScanCtrlRight}},
-    {"\033[1;5F", Key{0, kScanCtrlEnd}},
-    {"\033[1;5H", Key{0, kScanCtrlHome}},
-    {"\033[5D", Key{0, kScanCtrlLeft}},
-    {"\033[5C", Key{0, kScanCtrlRight}},
-    {"\033Od", Key{0, kScanCtrlLeft}},
-    {"\033Oc", Key{0, kScanCtrlRight}},
-    {"\033[8^", Key{0, kScanCtrlEnd}},
-    {"\033[7^", Key{0, kScanCtrlHome}},
-    {"\033[H", Key{0, kScanHome}},
-    {"\033[F", Key{0, kScanEnd}},
-    {"\033OH", Key{0, kScanHome}},
-    {"\033OF", Key{0, kScanEnd}},
-    {"\033[1~", Key{0, kScanHome}},
-    {"\033[4~", Key{0, kScanEnd}},
-    {"\033[7~", Key{0, kScanHome}},
-    {"\033[8~", Key{0, kScanEnd}},
-    {"\033[2~", Key{0, kScanInsert}},
-    {"\033[3~", Key{0, kScanDelete}},
+    {"\033[1;5D", kCtrlLeft},
+    {"\033[1;5C", kCtrlRight},
+    {"\033[1;5F", kCtrlEnd},
+    {"\033[1;5H", kCtrlHome},
+    {"\033[5D", kCtrlLeft},
+    {"\033[5C", kCtrlRight},
+    {"\033Od", kCtrlLeft},
+    {"\033Oc", kCtrlRight},
+    {"\033[8^", kCtrlEnd},
+    {"\033[7^", kCtrlHome},
+    {"\033[H", kHome},
+    {"\033[F", kEnd},
+    {"\033OH", kHome},
+    {"\033OF", kEnd},
+    {"\033[1~", kHome},
+    {"\033[4~", kEnd},
+    {"\033[7~", kHome},
+    {"\033[8~", kEnd},
+    {"\033[2~", kInsert},
+    {"\033[3~", kDelete},
     // Cursor keys in their normal-mode form, from terminals that ignore the keypad mode.
-    {"\033[A", Key{0, kScanUp}},
-    {"\033[B", Key{0, kScanDown}},
-    {"\033[C", Key{0, kScanRight}},
-    {"\033[D", Key{0, kScanLeft}},
+    {"\033[A", kUp},
+    {"\033[B", kDown},
+    {"\033[C", kRight},
+    {"\033[D", kLeft},
 };
 // Codes handed to curses for sequences it does not know yet, clear of its own.
 constexpr int kFirstExtraCode = KEY_MAX + 0x400;
@@ -80,25 +80,25 @@ std::optional<unsigned char> UnicodeToCp437(char32_t ch) {
 std::optional<Key> KeyForCursesCode(int code) {
   switch (code) {
     case KEY_UP:
-      return Key{0, kScanUp};
+      return kUp;
     case KEY_DOWN:
-      return Key{0, kScanDown};
+      return kDown;
     case KEY_LEFT:
-      return Key{0, kScanLeft};
+      return kLeft;
     case KEY_RIGHT:
-      return Key{0, kScanRight};
+      return kRight;
     case KEY_HOME:
-      return Key{0, kScanHome};
+      return kHome;
     case KEY_END:
-      return Key{0, kScanEnd};
+      return kEnd;
     case KEY_PPAGE:
-      return Key{0, kScanPgUp};
+      return kPgUp;
     case KEY_NPAGE:
       return Key{0, kScanPgDn};
     case KEY_IC:
-      return Key{0, kScanInsert};
+      return kInsert;
     case KEY_DC:
-      return Key{0, kScanDelete};
+      return kDelete;
     case KEY_BACKSPACE:
       return Key{kBackspace, 14};
     case KEY_ENTER:

@@ -401,8 +401,21 @@ bool GensioSerialPort::Control(const std::string& what, ControlFn fn, unsigned v
     error_ = address_.label + " refused " + what + ": " + gensio_err_to_str(rv) + Detail();
     return false;
   }
+  if (!AwaitAnswer(
+          what, [&p] { return p.done; }, timed_out))
+    return false;
+  if (p.err) {
+    error_ = address_.label + " refused " + what + ": " + gensio_err_to_str(p.err) + Detail();
+    return false;
+  }
+  if (actual) *actual = p.val;
+  return true;
+}
+
+bool GensioSerialPort::AwaitAnswer(const std::string& what, const std::function<bool()>& answered,
+                                   bool* timed_out) {
   const double deadline = Now() + timing_.control;
-  while (!p.done && !gone_) {
+  while (!answered() && !gone_) {
     const double left = deadline - Now();
     if (left <= 0) {
       if (timed_out) *timed_out = true;
@@ -411,13 +424,7 @@ bool GensioSerialPort::Control(const std::string& what, ControlFn fn, unsigned v
     }
     loop_.Wait(std::min(kTick, left));
   }
-  if (!p.done) return false;  // the line went away meanwhile (error_ says why)
-  if (p.err) {
-    error_ = address_.label + " refused " + what + ": " + gensio_err_to_str(p.err) + Detail();
-    return false;
-  }
-  if (actual) *actual = p.val;
-  return true;
+  return answered();  // not answered: the line went away meanwhile (error_ says why)
 }
 
 bool GensioSerialPort::Set(const std::string& what, ControlFn fn, unsigned value,
@@ -439,17 +446,8 @@ bool GensioSerialPort::ComControl(const std::string& what, unsigned char command
                                                        : std::string(1, static_cast<char>(value)));
   urgent_ += telnet_.TakeOutput();
   Flush();
-  const double deadline = Now() + timing_.control;
-  while (telnet_.Answers(command) == before && !gone_) {
-    const double left = deadline - Now();
-    if (left <= 0) {
-      if (timed_out) *timed_out = true;
-      error_ = address_.label + " gave no answer to " + what;
-      return false;
-    }
-    loop_.Wait(std::min(kTick, left));
-  }
-  if (telnet_.Answers(command) == before) return false;  // the line went away (error_ says why)
+  const auto answered = [&] { return telnet_.Answers(command) != before; };
+  if (!AwaitAnswer(what, answered, timed_out)) return false;
   if (actual) *actual = telnet_.Answer(command);
   return true;
 }

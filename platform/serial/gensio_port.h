@@ -87,6 +87,9 @@ class GensioSerialPort : public SerialPort {
   // The same for a network port: a Com Port command and the server's answer to it.
   bool ComControl(const std::string& what, unsigned char command, std::uint32_t value,
                   std::uint32_t* actual, bool* timed_out = nullptr);
+  // Runs the event loop until `answered` holds, the line goes or the control time-out passes
+  // (then error_ says "gave no answer" and `timed_out` is set). True once answered.
+  bool AwaitAnswer(const std::string& what, const std::function<bool()>& answered, bool* timed_out);
   // One setting on either kind of port: `fn` and `value` for a device, `command` and
   // `com_value` on the network.
   bool Set(const std::string& what, ControlFn fn, unsigned value, unsigned char command,

@@ -8,16 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/blackbox/harness.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/blackbox/board.h"
 
 namespace cs::blackbox {
 namespace {
-
-using cs::testing::CfgBytes;
-using cs::testing::DorinfoBytes;
-using cs::testing::ExitInfoBytes;
-using cs::testing::TempFolder;
 
 // The drop file of the fixtures names COM2.
 constexpr const char* kComVar = "CS_COM2";
@@ -34,17 +28,11 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 class DoorBlackBox : public ::testing::Test {
  protected:
-  void LayOut(const std::string& line5 = "2400 BAUD,N,8,1", Settings s = Sample(),
+  void LayOut(const std::string& line5 = "2400 BAUD,N,8,1", Settings s = BoardSettings(),
               const std::string& security = "10") {
     bbs.Write("CS.CFG", CfgBytes(s));
     bbs.Write("DORINFO1.DEF", DorinfoBytes(line5, security));
     bbs.Write("EXITINFO.BBS", ExitInfoBytes());
-  }
-  static Settings Sample() {
-    Settings s = Settings::Defaults();
-    s[Setting::BbsName] = "The Test Board";
-    s[Setting::DropFilePath] = "dorinfo1.def";
-    return s;
   }
   std::vector<std::string> Log() const { return LogLines(bbs.Read("cs.log")); }
 
@@ -80,7 +68,7 @@ class PortSetUp : public DoorBlackBox, public ::testing::WithParamInterface<Line
 
 TEST_P(PortSetUp, OpensThePortOverRfc2217AndLogsTheSession) {
   const LineCase& c = GetParam();
-  Settings s = Sample();
+  Settings s = BoardSettings();
   if (c.locked) {
     s[Setting::LockedPort] = "1";
     s[Setting::LockedBaud] = "19200";

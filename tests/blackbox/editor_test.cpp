@@ -9,16 +9,10 @@
 #include "config/settings.h"
 #include "config/settings_file.h"
 #include "door/bbsfiles/exit_info.h"
-#include "tests/blackbox/harness.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/blackbox/board.h"
 
 namespace cs::blackbox {
 namespace {
-
-using cs::testing::CfgBytes;
-using cs::testing::DorinfoBytes;
-using cs::testing::ExitInfoBytes;
-using cs::testing::TempFolder;
 
 constexpr const char* kDown = "\033[B";
 constexpr const char* kUp = "\033[A";
@@ -31,11 +25,6 @@ std::string Times(const char* key, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += key;
   return out;
-}
-
-std::string LengthText(const std::string& text, std::size_t width) {
-  std::string out(1, static_cast<char>(text.size()));
-  return out + text + std::string(width - text.size(), ' ');
 }
 
 // Steps of a sysop at the editor: keys, then the text the screen must show before going on.
@@ -53,12 +42,7 @@ void BackToMainMenu(DoorProcess& editor) {
 
 TEST(EditorBlackBox, OneSettingOnEachPageThenTheDoorRunsWithThem) {
   TempFolder bbs, work;
-  Settings s = Settings::Defaults();
-  s[Setting::BbsName] = "The Test Board";
-  s[Setting::DropFilePath] = "dorinfo1.def";
-  s[Setting::UsersBbsPath] = "users.bbs";
-  s[Setting::PhoneNumCtlPath] = "phonenum.ctl";
-  s[Setting::SettlingTime] = "1";
+  Settings s = CallBackSettings();
   s[Setting::NewUserSecurity] = "2000";  // Ctrl-End must clear it: typing over gives 5000
   bbs.Write("CS.CFG", CfgBytes(s));
   {
@@ -94,27 +78,8 @@ TEST(EditorBlackBox, OneSettingOnEachPageThenTheDoorRunsWithThem) {
   EXPECT_EQ(bbs.Read("CS.CFG"), FormatSettings(expected));
   EXPECT_EQ(bbs.Read("CSOLD.CFG"), CfgBytes(s));
 
-  bbs.Write("DORINFO1.DEF", DorinfoBytes());
-  std::string record = ExitInfoBytes(1493);
-  record.replace(ExitInfoRecord::kLogonPassword, 16, LengthText("SECRET", 15));
-  bbs.Write("EXITINFO.BBS", record);
-  std::string own_record(158, '\0');
-  own_record.replace(0, 12, LengthText("JOHN CALLER", 11));
-  bbs.Write("USERS.BBS", own_record);
-  ModemSimProcess sim(work.path(), {"--answer", "Do you want to continue? (Y/n)=>\\r",
-                                    "--answer", "What is your areacode?=>\\r",
-                                    "--answer", "<WAITING> Please press enter.=>\\r",
-                                    "--answer", "Please press enter to continue.=>\\r",
-                                    "--answer", "Please press enter to continue.=>\\r",
-                                    "--answer", "simulation of the ATA command (Y,n):=>n",
-                                    "--answer", "Which of these numbers shall I call? (1 or 2):=>1",
-                                    "--answer", "COULD this be a toll or long distance call?=>\\r",
-                                    "--answer", "<WAITING> Please press enter.=>\\r",
-                                    "--answer", "Press ENTER to disconnect & verify=>\\r",
-                                    "--note",   "Your SESSION password is  =>8",
-                                    "--answer", "Enter your SESSION password:=>{noted}\\r",
-                                    "--answer", "Enter your BBS log-on password:=>secret\\r",
-                                    "--dial",   "CONNECT 2400@3"});
+  LayOutCaller(bbs);
+  ModemSimProcess sim(work.path(), CallBackCaller());
   DoorProcess door(bbs.path(), {{"CS_COM2", sim.Url()}});
   ASSERT_EQ(door.WaitExit(150), 0) << door.Screen().Text() << "\n" << bbs.Read("cs.log");
   // Pulse dialing through the PBX with one pause, and the new level in the user's record.

@@ -19,21 +19,14 @@
 
 #include "config/settings.h"
 #include "door/bbsfiles/exit_info.h"
-#include "tests/blackbox/harness.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/blackbox/board.h"
 
 namespace cs::blackbox {
 namespace {
 
-using cs::testing::CfgBytes;
-using cs::testing::DorinfoBytes;
-using cs::testing::ExitInfoBytes;
-using cs::testing::TempFolder;
-
-Settings BoardSettings() {
-  Settings s = Settings::Defaults();
-  s[Setting::BbsName] = "The Test Board";
-  s[Setting::DropFilePath] = "dorinfo1.def";
+// The board with its user base and PHONENUM.CTL in the folder.
+Settings BoardWithUserFiles() {
+  Settings s = BoardSettings();
   s[Setting::UsersBbsPath] = "users.bbs";
   s[Setting::PhoneNumCtlPath] = "phonenum.ctl";
   return s;
@@ -55,13 +48,13 @@ TEST(Headless, LocalReportsGoToStandardError) {
        {"cs: UNABLE TO LOCATE CS.CFG: This is a required file and is created by CSCFG.EXE\n",
         "cs: as CS.EXE. If problems persist, see your manual for support numbers.\n"}},
       {"drop file missing",
-       [](const TempFolder& f) { f.Write("CS.CFG", CfgBytes(BoardSettings())); },
+       [](const TempFolder& f) { f.Write("CS.CFG", CfgBytes(BoardWithUserFiles())); },
        "",
        {"cs: INVALID DROP FILE SPECIFIED: This program supports . .  .\n",
         "DORINFOx.DEF   from Remote Access ONLY\n"}},
       {"EXITINFO.BBS short",
        [](const TempFolder& f) {
-         f.Write("CS.CFG", CfgBytes(BoardSettings()));
+         f.Write("CS.CFG", CfgBytes(BoardWithUserFiles()));
          f.Write("DORINFO1.DEF", DorinfoBytes());
          f.Write("EXITINFO.BBS", ExitInfoBytes().substr(0, 400));
        },
@@ -69,7 +62,7 @@ TEST(Headless, LocalReportsGoToStandardError) {
        {"cs: ERROR READING EXITINFO.BBS --- Terminal error. Going down.\n"}},
       {"COM port not opened",
        [](const TempFolder& f) {
-         f.Write("CS.CFG", CfgBytes(BoardSettings()));
+         f.Write("CS.CFG", CfgBytes(BoardWithUserFiles()));
          f.Write("DORINFO1.DEF", DorinfoBytes());
          f.Write("EXITINFO.BBS", ExitInfoBytes());
        },
@@ -120,7 +113,7 @@ struct LockOutRound {
 };
 
 void LayOutLockOut(const TempFolder& bbs, const std::string& record) {
-  bbs.Write("CS.CFG", CfgBytes(BoardSettings()));
+  bbs.Write("CS.CFG", CfgBytes(BoardWithUserFiles()));
   bbs.Write("DORINFO1.DEF", DorinfoBytes());
   bbs.Write("EXITINFO.BBS", record);
   bbs.Write("PHONENUM.CTL", "555-4321\r\n");

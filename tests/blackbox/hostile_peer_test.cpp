@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/blackbox/harness.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/blackbox/board.h"
 
 namespace cs::blackbox {
 namespace {
-
-using cs::testing::CfgBytes;
-using cs::testing::DorinfoBytes;
-using cs::testing::ExitInfoBytes;
-using cs::testing::TempFolder;
 
 // The door's first question; the faults are set off once the door has sent it.
 constexpr const char* kQuestion = "Do you want to continue?";
@@ -41,10 +35,7 @@ class HostilePeers : public ::testing::TestWithParam<HostilePeer> {
 
 TEST_P(HostilePeers, EndTheSessionInOrderWithinSecondsInBoundedMemory) {
   const HostilePeer& c = GetParam();
-  Settings s = Settings::Defaults();
-  s[Setting::BbsName] = "The Test Board";
-  s[Setting::DropFilePath] = "dorinfo1.def";
-  bbs.Write("CS.CFG", CfgBytes(s));
+  bbs.Write("CS.CFG", CfgBytes(BoardSettings()));
   bbs.Write("DORINFO1.DEF", DorinfoBytes());
   bbs.Write("EXITINFO.BBS", ExitInfoBytes());
 

@@ -17,18 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/blackbox/harness.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/blackbox/board.h"
 
 extern char** environ;
 
 namespace cs::blackbox {
 namespace {
-
-using cs::testing::CfgBytes;
-using cs::testing::DorinfoBytes;
-using cs::testing::ExitInfoBytes;
-using cs::testing::TempFolder;
 
 struct ProgramRun {
   int status = -1;
@@ -110,17 +104,16 @@ INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,
                            return n;
                          });
 
-Settings BoardSettings() {
-  Settings s = Settings::Defaults();
-  s[Setting::BbsName] = "The Test Board";
-  s[Setting::DropFilePath] = "dorinfo1.def";
+// The board with its user base and a welcome file in the folder.
+Settings BoardWithUserBase() {
+  Settings s = BoardSettings();
   s[Setting::UsersBbsPath] = "users.bbs";
   s[Setting::WelcomeFile] = "cswelcum";
   return s;
 }
 
 void LayOut(const TempFolder& bbs, const std::string& line5) {
-  bbs.Write("CS.CFG", CfgBytes(BoardSettings()));
+  bbs.Write("CS.CFG", CfgBytes(BoardWithUserBase()));
   bbs.Write("DORINFO1.DEF", DorinfoBytes(line5));
   bbs.Write("EXITINFO.BBS", ExitInfoBytes());
   bbs.Write("USERS.BBS", std::string(158, '\0'));

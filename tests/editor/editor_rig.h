@@ -20,17 +20,6 @@ namespace cs::editor::testing {
 using cs::testing::CfgBytes;
 using cs::testing::TempFolder;
 
-inline constexpr Key kEnterKey{kEnter, 28};
-inline constexpr Key kEscKey{kEsc, 1};
-inline constexpr Key kHome{0, kScanHome};
-inline constexpr Key kEnd{0, kScanEnd};
-inline constexpr Key kIns{0, kScanInsert};
-inline constexpr Key kDel{0, kScanDelete};
-inline constexpr Key kCtrlLeft{0, kScanCtrlLeft};
-inline constexpr Key kCtrlRight{0, kScanCtrlRight};
-inline constexpr Key kCtrlEnd{0, kScanCtrlEnd};
-inline constexpr Key kPgUp{0, kScanPgUp};
-inline constexpr Key kF1{0, kScanF1};
 inline Key Ctrl(char letter) { return Key{letter - '@', 0}; }
 inline Key Char(char c) { return Key{static_cast<unsigned char>(c), 0}; }
 

@@ -28,19 +28,12 @@ std::string UserRecord(const std::string& name, const std::string& data, const s
 }
 
 Settings RoadSettings() {
-  Settings s = Settings::Defaults();
-  s[Setting::BbsName] = "The Test Board";
+  Settings s = BoardSettings();
   s[Setting::SysopName] = "Sam Sysop";
-  s[Setting::DropFilePath] = "dorinfo1.def";
   s[Setting::UsersBbsPath] = "users.bbs";
   s[Setting::PhoneNumCtlPath] = "phonenum.ctl";
   s[Setting::WelcomeFile] = "cswelcum";
   return s;
-}
-
-void PatchText(std::string& bytes, std::size_t offset, const std::string& text, std::size_t width) {
-  bytes[offset] = static_cast<char>(text.size());
-  for (std::size_t i = 0; i < width; ++i) bytes[offset + 1 + i] = i < text.size() ? text[i] : ' ';
 }
 
 void PatchU16(std::string& bytes, std::size_t offset, std::uint16_t value) {

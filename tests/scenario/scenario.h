@@ -42,8 +42,7 @@ std::string UserRecord(const std::string& name, const std::string& data, const s
 // The settings every road starts from: the editor's defaults with the BBS files in the folder.
 Settings RoadSettings();
 
-// EXITINFO.BBS bytes with a field patched in place, for building expected files.
-void PatchText(std::string& bytes, std::size_t offset, const std::string& text, std::size_t width);
+// EXITINFO.BBS bytes with a number patched in place, for building expected files.
 void PatchU16(std::string& bytes, std::size_t offset, std::uint16_t value);
 
 class RoadRig {

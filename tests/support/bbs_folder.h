@@ -47,23 +47,32 @@ inline std::string ExitInfoBytes(std::size_t size = ExitInfoRecord::kSize) {
   return rec.Bytes();
 }
 
+// The settings most tests start from: the defaults, the board named, the drop file in the
+// BBS folder.
+inline Settings BoardSettings() {
+  Settings s = Settings::Defaults();
+  s[Setting::BbsName] = "The Test Board";
+  s[Setting::DropFilePath] = "dorinfo1.def";
+  return s;
+}
+
+// A length-prefixed text field of `width` characters (blank-filled) written into record bytes.
+inline void PatchText(std::string& bytes, std::size_t offset, const std::string& text,
+                      std::size_t width) {
+  bytes[offset] = static_cast<char>(text.size());
+  for (std::size_t i = 0; i < width; ++i) bytes[offset + 1 + i] = i < text.size() ? text[i] : ' ';
+}
+
 // The simulated machine and a door working in a temporary BBS folder.
 struct DoorRig {
   explicit DoorRig(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0)
       : sim(date, time_of_day), door(sim.machine, folder.path()) {}
 
   // Lays out CS.CFG (defaults, with the drop file in the folder), DORINFO1.DEF, EXITINFO.BBS.
-  void LayOut(Settings s = SampleSettings(), const std::string& dorinfo = DorinfoBytes()) {
+  void LayOut(Settings s = BoardSettings(), const std::string& dorinfo = DorinfoBytes()) {
     folder.Write("CS.CFG", CfgBytes(s));
     folder.Write("DORINFO1.DEF", dorinfo);
     folder.Write("EXITINFO.BBS", ExitInfoBytes());
-  }
-
-  static Settings SampleSettings() {
-    Settings s = Settings::Defaults();
-    s[Setting::BbsName] = "The Test Board";
-    s[Setting::DropFilePath] = "dorinfo1.def";
-    return s;
   }
 
   TempFolder folder;

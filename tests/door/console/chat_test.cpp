@@ -13,7 +13,6 @@
 namespace cs {
 namespace {
 
-const Key kEscKey{kEsc, 0};
 const Key kCtrlX{24, 0};
 
 std::string Trimmed(const TextScreen& screen, int row) {

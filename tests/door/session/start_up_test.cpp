@@ -9,6 +9,7 @@
 namespace cs {
 namespace {
 
+using testing::BoardSettings;
 using testing::DoorRig;
 using testing::DorinfoBytes;
 
@@ -83,7 +84,7 @@ TEST(StartUp, OpensThePortAsTheLineAndSettingsAsk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DoorRig rig;
-    Settings s = DoorRig::SampleSettings();
+    Settings s = BoardSettings();
     s[Setting::LockedPort] = c.locked_port;
     s[Setting::LockedBaud] = c.locked_baud;
     s[Setting::XonXoff] = c.xon_xoff;
@@ -107,7 +108,7 @@ TEST(StartUp, OpensThePortAsTheLineAndSettingsAsk) {
 
 TEST(StartUp, LocalCallerOpensNoPort) {
   DoorRig rig;
-  rig.LayOut(DoorRig::SampleSettings(), DorinfoBytes("0 BAUD,N,8,1"));
+  rig.LayOut(BoardSettings(), DorinfoBytes("0 BAUD,N,8,1"));
   StartUp(rig.door);
   EXPECT_TRUE(rig.door.session.LocalMode);
   EXPECT_TRUE(rig.sim.serial.Opens().empty());
@@ -184,7 +185,7 @@ TEST(StartUp, FatalFilesEndTheSessionLocally) {
        "AN ERROR HAS OCCURED: Error reading CS.CFG!", 5},
       {"drop file without DORINFO",
        [](DoorRig& r) {
-         Settings s = DoorRig::SampleSettings();
+         Settings s = BoardSettings();
          s[Setting::DropFilePath] = "door.sys";
          r.LayOut(s);
          r.folder.Write("door.sys", DorinfoBytes());
@@ -192,7 +193,7 @@ TEST(StartUp, FatalFilesEndTheSessionLocally) {
        "INVALID DROP FILE SPECIFIED: This program supports . .  .", 3},
       {"drop file of 10 lines",
        [](DoorRig& r) {
-         r.LayOut(DoorRig::SampleSettings(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
+         r.LayOut(BoardSettings(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
        },
        "", 0},
       {"no EXITINFO.BBS",
@@ -255,7 +256,7 @@ TEST(AlreadyValidatedCheck, LevelsTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.security + (c.local ? " local" : ""));
     DoorRig rig;
-    rig.LayOut(DoorRig::SampleSettings(),
+    rig.LayOut(BoardSettings(),
                DorinfoBytes(c.local ? "0 BAUD,N,8,1" : "2400 BAUD,N,8,1", c.security));
     StartUp(rig.door);
     const std::string log_before = rig.folder.Read("cs.log");
@@ -293,7 +294,7 @@ TEST(StartOfSession, NumbersAndLogLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line5);
     DoorRig rig;
-    rig.LayOut(DoorRig::SampleSettings(), DorinfoBytes(c.line5));
+    rig.LayOut(BoardSettings(), DorinfoBytes(c.line5));
     rig.folder.Write("cs.log", "");
     StartUp(rig.door);
     StartOfSession(rig.door);
@@ -349,7 +350,7 @@ TEST(WeekendRelease, DaysAndSettingsTable) {
 // A local caller who never answers is let go when the introduction's prompt runs out.
 TEST(RunDoor, ALocalSessionRunsStartUpAndEnds) {
   DoorRig rig({1990, 12, 15});
-  rig.LayOut(DoorRig::SampleSettings(), DorinfoBytes("0 BAUD,N,8,1"));
+  rig.LayOut(BoardSettings(), DorinfoBytes("0 BAUD,N,8,1"));
   ExpectEnds([&] { RunDoor(rig.door); });
   EXPECT_EQ(rig.folder.Read("cs.log"),
             "Call Sentinel LOG CREATED AT 12:00:00 on 12-15-1990.\r\n \r\n \r\n"
