@@ -1,8 +1,6 @@
 // cs: the call-back verification door. The BBS starts it for one caller, in the folder that
 // holds CS.CFG; it always exits with status 0. Arguments other than the few below are the
 // BBS's own and are ignored.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,8 +102,7 @@ int main(int argc, char** argv) {
   // the BBS's own log or the service manager keeps them.
   door.report_copy = [&console](std::string_view line) {
     if (!console.Headless()) return;
-    const std::string text = "cs: " + cs::Cp437ToUtf8(cs::VisibleControls(line)) + "\n";
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+    cs::posix::WriteToStandardError("cs: " + cs::Cp437ToUtf8(cs::VisibleControls(line)) + "\n");
   };
   try {
     cs::RunDoor(door);

@@ -1,24 +1,16 @@
-// cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG
-// and takes no arguments.
-#include <unistd.h>
-
+// cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG;
+// arguments other than --help and --version are ignored.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "editor/editor.h"
 #include "editor/main_flow.h"
+#include "platform/command_line.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_shell.h"
 #include "platform/posix/terminal_console.h"
 
 namespace {
-
-#ifdef CS_VERSION
-constexpr const char* kVersion = CS_VERSION;
-#else
-constexpr const char* kVersion = "1.0";
-#endif
 
 constexpr const char* kUsage =
     "usage: cscfg [--help] [--version]\n"
@@ -52,17 +44,8 @@ class NoSerialPort : public cs::SerialPort {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("cscfg %s\n", kVersion);
-      return 0;
-    }
-  }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  if (cs::AnswerStandardOptions(argc, argv, "cscfg", kUsage)) return 0;
+  if (!cs::posix::StandardStreamsAreTerminal()) {
     std::fputs("cscfg: a terminal is needed (run it from a terminal window or console).\n", stderr);
     return 1;
   }

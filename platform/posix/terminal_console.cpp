@@ -141,7 +141,7 @@ std::optional<Key> AltKeyFor(char32_t ch) {
 TerminalConsole::TerminalConsole(TextScreen& screen, Poller* poller) : screen_(screen) {
   if (!poller) own_poller_ = std::make_unique<FdPoller>();
   poller_ = poller ? poller : own_poller_.get();
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || std::getenv("CS_HEADLESS")) return;
+  if (!StandardStreamsAreTerminal() || std::getenv("CS_HEADLESS")) return;
   std::setlocale(LC_ALL, "");
   // The glyphs are drawn as Unicode; a terminal session without a UTF-8 locale gets one.
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -435,6 +435,12 @@ std::optional<Key> TerminalConsole::ReadKey() {
   const Key k = keys_.front();
   keys_.pop_front();
   return k;
+}
+
+bool StandardStreamsAreTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+void WriteToStandardError(std::string_view text) {
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace cs::posix

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/posix/poller.h"
@@ -101,5 +102,10 @@ std::optional<Key> KeyForCursesCode(int code);
 std::optional<Key> KeyForChar(char32_t ch);
 // Alt with a letter, as ESC followed at once by the letter arrives; nothing for other keys.
 std::optional<Key> AltKeyFor(char32_t ch);
+
+// Standard input and output are both a terminal (a console can be presented there).
+bool StandardStreamsAreTerminal();
+// Writes `text` to standard error in one call, so lines of several processes do not mix.
+void WriteToStandardError(std::string_view text);
 
 }  // namespace cs::posix

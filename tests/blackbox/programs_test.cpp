@@ -96,6 +96,7 @@ TEST_P(StandardOptions, HelpAndVersionPrintAndEndWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,
                          ::testing::Values(ProgramCase{"cs", CS_DOOR_BINARY},
+                                           ProgramCase{"cscfg", CS_EDITOR_BINARY},
                                            ProgramCase{"cs-modemsim", CS_MODEMSIM_BINARY},
                                            ProgramCase{"cs-show-record", CS_SHOW_RECORD_BINARY}),
                          [](const auto& p) {
