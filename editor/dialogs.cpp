@@ -1,6 +1,7 @@
 #include "editor/dialogs.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "editor/draw.h"
@@ -66,6 +67,30 @@ WindowDescription DialogWindow(int top, int left, int bottom, int right, int bac
           .FastWrite = 0};
 }
 
+// Moves the highlight among the values `first`..`last` with Left and Right (wrapping round)
+// until Enter takes the value shown or Esc leaves `choice` as it was. `show` draws a value
+// highlighted or plain.
+void ChooseWithArrows(Editor& editor, int first, int last, int& choice,
+                      const std::function<void(int, bool)>& show) {
+  int current = choice;
+  show(current, true);
+  for (;;) {
+    const Key key = WaitKey(editor);
+    if (key.extended() && (key.scan == kScanLeft || key.scan == kScanRight)) {
+      show(current, false);
+      current += key.scan == kScanLeft ? -1 : 1;
+      if (current < first) current = last;
+      if (current > last) current = first;
+      show(current, true);
+    } else if (!key.extended() && key.ch == kEnter) {
+      choice = current;
+      return;
+    } else if (!key.extended() && key.ch == kEsc) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void AskText(Editor& editor, std::string_view prompt, std::string& value, int max_length,
@@ -114,23 +139,7 @@ void AskYesNo(Editor& editor, std::string_view prompt, int& choice) {
       Write(editor, kDialogRow, left + p + 8, highlighted ? " NO " : " No ",
             highlighted ? kAttrSelected : kAttrChoiceText);
   };
-  int current = choice;
-  show(current, true);
-  for (;;) {
-    const Key key = WaitKey(editor);
-    if (key.extended() && (key.scan == kScanLeft || key.scan == kScanRight)) {
-      show(current, false);
-      current += key.scan == kScanLeft ? -1 : 1;
-      if (current < 0) current = 1;
-      if (current > 1) current = 0;
-      show(current, true);
-    } else if (!key.extended() && key.ch == kEnter) {
-      choice = current;
-      return;
-    } else if (!key.extended() && key.ch == kEsc) {
-      return;
-    }
-  }
+  ChooseWithArrows(editor, 0, 1, choice, show);
 }
 
 void AskOneOfThree(Editor& editor, std::string_view prompt,
@@ -157,23 +166,7 @@ void AskOneOfThree(Editor& editor, std::string_view prompt,
           " " + std::string(labels[static_cast<std::size_t>(i)]) + " ",
           highlighted ? kAttrSelected : kAttrChoiceText);
   };
-  int current = choice;
-  show(current, true);
-  for (;;) {
-    const Key key = WaitKey(editor);
-    if (key.extended() && (key.scan == kScanLeft || key.scan == kScanRight)) {
-      show(current, false);
-      current += key.scan == kScanLeft ? -1 : 1;
-      if (current <= 0) current = 3;
-      if (current > 3) current = 1;
-      show(current, true);
-    } else if (!key.extended() && key.ch == kEnter) {
-      choice = current;
-      return;
-    } else if (!key.extended() && key.ch == kEsc) {
-      return;
-    }
-  }
+  ChooseWithArrows(editor, 1, 3, choice, show);
 }
 
 void ShowMessage(Editor& editor, std::string_view title, const std::vector<std::string>& lines) {
