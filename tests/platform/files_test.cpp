@@ -12,7 +12,6 @@
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/bbs_folder.h"
@@ -67,12 +66,12 @@ TEST(Files, AFifoIsRefusedWithoutBlocking) {
     auto done = std::async(std::launch::async, [&] { return c.use(fifo, folder / "plain"); });
     if (done.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
       ADD_FAILURE() << "blocked on the FIFO";
-      // Release the blocked open from the other end (and a read after it, by closing
-      // again) so the test can go on.
-      const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ::close(fd);
-      done.wait();
+      // Release the blocked open from the other end, and a read after it by closing again,
+      // until the call returns, so the test can go on.
+      do {
+        const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
       continue;
     }
     EXPECT_FALSE(done.get());
