@@ -99,6 +99,21 @@ std::string FormatSettings(const Settings& settings) {
   return out;
 }
 
+int FirstUnstorableSetting(const Settings& settings) {
+  const ParsedSettings back = ParseSettings(FormatSettings(settings));
+  if (back.error_line == 0 && back.settings.values == settings.values) return -1;
+  // Name the value that cannot be stored, not a later one its bytes pushed out of place.
+  for (int i = 0; i < kSettingCount; ++i) {
+    const std::string& value = settings.values[static_cast<std::size_t>(i)];
+    if (value.size() > kLongestStoredValue || value.find("\r\n") != std::string::npos) return i;
+  }
+  for (int i = 0; i < kSettingCount; ++i)
+    if (back.settings.values[static_cast<std::size_t>(i)] !=
+        settings.values[static_cast<std::size_t>(i)])
+      return i;
+  return kSettingCount - 1;
+}
+
 SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::path& folder,
                           Settings& settings) {
   const fs::path path = FindInFolder(folder, "CS.CFG");
@@ -148,6 +163,15 @@ std::string Reason(std::string_view what, int err) {
 }  // namespace
 
 SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
+  // The door must read back exactly what the sysop sees, or the file would misconfigure it.
+  if (const int bad = FirstUnstorableSetting(settings); bad >= 0) {
+    SaveResult refused;
+    refused.unstorable = bad;
+    refused.problem = "The value of " +
+                      std::string(SettingsTable()[static_cast<std::size_t>(bad)].name) +
+                      " cannot be stored in CS.CFG.";
+    return refused;
+  }
   std::error_code ec;
   fs::path cfg = FindInFolder(folder, "CS.CFG");
   const fs::path old = FindInFolder(folder, "CSOLD.CFG");

@@ -31,6 +31,15 @@ ParsedSettings ParseSettings(std::string_view bytes);
 // The bytes of CS.CFG for the given values: 33 lines, each ended by CR LF.
 std::string FormatSettings(const Settings& settings);
 
+// The longest value a line of CS.CFG holds: the readers' window less the CR LF that ends it.
+inline constexpr std::size_t kLongestStoredValue = SettingsReadWindow - 2;
+
+// Reads the bytes FormatSettings makes for the values back with the readers above and compares
+// every value. Returns the index of the first setting the file cannot hold as it stands
+// (longer than kLongestStoredValue, or holding a CR LF), or -1 when the door reads every value
+// back exactly.
+int FirstUnstorableSetting(const Settings& settings);
+
 // The most a reader ever takes from CS.CFG: 33 windows.
 inline constexpr std::size_t kSettingsReadLimit = kSettingCount * SettingsReadWindow;
 
@@ -62,6 +71,9 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen,
 struct SaveResult {
   bool ok = false;
   std::string problem;
+  // The save was refused before anything was written: the index of a setting whose value the
+  // file cannot hold as it stands (FirstUnstorableSetting), else -1.
+  int unstorable = -1;
   explicit operator bool() const { return ok; }
 };
 
@@ -69,7 +81,8 @@ struct SaveResult {
 // same modification time; with no previous CS.CFG an old CSOLD.CFG is removed). Both files are
 // replaced whole, so an interrupted save leaves the old file or the new one. A CS.CFG that is a
 // symbolic link keeps the link: the file it names is replaced. When the save fails nothing on
-// disk has changed (CSOLD.CFG is put back as it was).
+// disk has changed (CSOLD.CFG is put back as it was). A value the file cannot hold refuses the
+// save before anything is written (`unstorable`).
 SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings);
 
 }  // namespace cs

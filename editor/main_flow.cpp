@@ -43,6 +43,35 @@ void ClosingScreen(Editor& editor, const std::vector<std::string_view>& lines) {
   PlainScreen(editor, text);
 }
 
+// Where the sysop finds a setting: its item's label and the main menu's item of its page.
+std::string WhereToFind(Setting setting) {
+  const std::pair<const SettingsPage*, std::string_view> pages[] = {
+      {&SystemPage(), "System Information"},
+      {&ModemPage(), "Modem Configuration"},
+      {&DialingPage(), "Dialing Control"}};
+  for (const auto& [page, menu_item] : pages)
+    for (const SettingItem& item : page->items)
+      if ((item.kind != ItemKind::Return && item.setting == setting) ||
+          (item.kind == ItemKind::Flags && item.second_setting == setting)) {
+        std::string label(item.label);
+        label.erase(label.find_last_not_of(' ') + 1);
+        return label + " (" + std::string(menu_item) + ")";
+      }
+  return std::string(SettingsTable()[static_cast<std::size_t>(setting)].name);
+}
+
+// Why a value cannot be stored, in two lines.
+std::vector<std::string> UnstorableValue(const Editor& editor, int index) {
+  const std::string& value = editor.settings.values[static_cast<std::size_t>(index)];
+  const std::string where = WhereToFind(static_cast<Setting>(index));
+  if (value.size() > kLongestStoredValue)
+    return {where + " is " + std::to_string(value.size()) + " characters long;",
+            "a line of CS.CFG holds at most " + std::to_string(kLongestStoredValue) +
+                ", or the door reads the file wrongly."};
+  return {where + " holds a line end (CR LF), which a line",
+          "of CS.CFG cannot hold: the door would read the file wrongly."};
+}
+
 }  // namespace
 
 void ShellOut(Editor& editor) {
@@ -60,6 +89,14 @@ void ShellOut(Editor& editor) {
 bool SaveAndReport(Editor& editor) {
   const SaveResult result = SaveSettings(editor.folder, editor.settings);
   if (result.ok) return true;
+  if (result.unstorable >= 0) {
+    std::vector<std::string> lines = UnstorableValue(editor, result.unstorable);
+    lines.insert(lines.end(), {"", "Your changes are kept. Shorten the value and choose Save and",
+                               "Exit again, or Abandon Changes.", "",
+                               "Press any key to return to the Main Menu."});
+    ShowMessage(editor, " Not Saved ", lines);
+    return false;
+  }
   ShowMessage(editor, " Not Saved ",
               {result.problem, "", "Your changes are kept. Put the problem right (Shell to DOS",
                "is there) and choose Save and Exit again, or Abandon Changes.", "",

@@ -255,5 +255,46 @@ TEST(SettingsSave, ALinkedFileStaysLinkedAndTheFileItNamesIsReplaced) {
   EXPECT_EQ(folder.Read("CSOLD.CFG"), "before\r\n");
 }
 
+// Values loaded from a hand-made file, or typed, that the file cannot hold as they stand refuse
+// the save before anything is written; values the door reads back the same are written as they
+// stand.
+TEST(SettingsSave, AValueTheDoorWouldReadDifferentlyRefusesTheSave) {
+  struct Case {
+    std::string name;
+    std::string file;                  // CS.CFG as found
+    std::map<int, std::string> typed;  // line number -> value the sysop typed
+    int refused;                       // the setting named (index), -1 when the save goes through
+  };
+  const std::string defaults = CfgBytes(Settings::Defaults());
+  const std::string rest = defaults.substr(defaults.find("\r\n") + 2);
+  const std::vector<Case> cases = {
+      {"50-character first line", std::string(50, 'x') + "\r\n" + rest, {}, 0},
+      {"44-character first line", std::string(44, 'x') + "\r\n" + rest, {}, 0},
+      {"a typed value of 44 characters", defaults, {{4, std::string(44, 'p')}}, 3},
+      {"a typed value holding CR LF", defaults, {{2, "Two\r\nLines"}}, 1},
+      {"43 characters", std::string(43, 'x') + "\r\n" + rest, {{12, std::string(43, 'w')}}, -1},
+      {"a lone CR and a lone LF", defaults, {{1, "a\rb"}, {2, "c\nd"}, {3, "e\r"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("CS.CFG", c.file);
+    Settings settings = ParseSettings(c.file).settings;
+    for (const auto& [line, value] : c.typed) settings.values[line - 1] = value;
+    const SaveResult result = SaveSettings(folder.path(), settings);
+    if (c.refused >= 0) {
+      EXPECT_FALSE(result);
+      EXPECT_EQ(result.unstorable, c.refused);
+      EXPECT_EQ(folder.Read("CS.CFG"), c.file);
+      EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+      continue;
+    }
+    ASSERT_TRUE(result) << result.problem;
+    EXPECT_EQ(result.unstorable, -1);
+    EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(settings));
+    EXPECT_EQ(ParseSettings(folder.Read("CS.CFG")).settings.values, settings.values);
+  }
+}
+
 }  // namespace
 }  // namespace cs

@@ -200,6 +200,45 @@ TEST(EditorFlow, FailedSaveSaysWhyKeepsTheValuesAndCanBeRepeated) {
   EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
 }
 
+// A hand-typed first line of 50 characters loads as the door reads it (its first 45 characters,
+// the rest as the next value); written back it would no longer read the same, so the save is
+// refused naming the setting, and once the sysop shortens it the file reads as shown.
+TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
+  TempFolder folder;
+  const std::string defaults = CfgBytes(Settings::Defaults());
+  const std::string original =
+      std::string(50, 'N') + "\r\n" + defaults.substr(defaults.find("\r\n") + 2);
+  folder.Write("CS.CFG", original);
+  EditorRig rig(folder.path());
+  TextScreen& s = rig.screen();
+  AddKeys(rig, {kEnterKey});
+  AddKeys(rig, Choose(1, 5));
+  rig.keyboard.Then([&] {
+    EXPECT_NE(s.Text().find("[ Not Saved ]"), std::string::npos);
+    EXPECT_NE(s.Text().find("Your Name (System Information) is 45 characters long;"),
+              std::string::npos);
+    EXPECT_NE(s.Text().find("a line of CS.CFG holds at most 43, or the door reads the file"),
+              std::string::npos);
+    EXPECT_EQ(folder.Read("CS.CFG"), original);
+  });
+  rig.keyboard.Add(Char('x'));
+  AddKeys(rig, Choose(5, 1));
+  AddKeys(rig, {kEnterKey, kCtrlEnd});
+  rig.keyboard.Type("Ann");
+  AddKeys(rig, {kEnterKey, kEscKey});
+  AddKeys(rig, Choose(1, 5));
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+
+  Settings shown = ParseSettings(original).settings;
+  shown[Setting::SysopName] = "Ann";
+  Settings door_view;
+  TextScreen door_screen;
+  ASSERT_EQ(LoadSettings(SettingsReader::Door, door_screen, folder.path(), door_view),
+            SettingsLoad::Loaded);
+  EXPECT_EQ(door_view.values, shown.values);
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
+}
+
 TEST(EditorFlow, LoadFailuresReportAndEndAfterFiveSecondsWritingNothing) {
   struct Road {
     std::string name;
