@@ -304,6 +304,15 @@ void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int 
     r.Add(Verdict::Note, subject, "the modem was not sent the initialisation: a call is on line");
     return;
   }
+  if (p.answer_cut) {
+    std::string start = p.modem_answer.substr(0, 60);
+    std::replace(start.begin(), start.end(), '\r', ' ');
+    std::replace(start.begin(), start.end(), '\n', ' ');
+    r.Add(Verdict::Fail, subject,
+          "the modem did not stop answering the initialisation (cut after " +
+              std::to_string(p.modem_answer.size()) + " bytes); it began: \"" + start + "\"");
+    return;
+  }
   std::string answer = p.modem_answer;
   std::replace(answer.begin(), answer.end(), '\r', ' ');
   std::replace(answer.begin(), answer.end(), '\n', ' ');
