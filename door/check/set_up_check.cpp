@@ -12,6 +12,7 @@
 #include "door/bbsfiles/user_base.h"
 #include "door/modem/modem.h"
 #include "platform/files.h"
+#include "platform/visible_text.h"
 
 namespace cs::check {
 
@@ -381,13 +382,16 @@ Report RunSetUpCheck(const CheckInput& in) {
 }
 
 std::string FormatReport(const Report& report, const fs::path& folder) {
-  std::string out = "Set-up check of " + folder.string() + "\n";
+  // Names, paths and the modem's answer come from outside: a control byte among them is shown,
+  // never sent to the sysop's terminal (where it could clear the screen or retitle the window).
+  std::string out = "Set-up check of " + VisibleControls(folder.string()) + "\n";
   for (const Finding& f : report.findings) {
     const char* mark = f.verdict == Verdict::Ok     ? "ok  "
                        : f.verdict == Verdict::Note ? "note"
                        : f.verdict == Verdict::Warn ? "WARN"
                                                     : "FAIL";
-    out += std::string(mark) + "  " + f.subject + ": " + f.text + "\n";
+    out += std::string(mark) + "  " + VisibleControls(f.subject) + ": " + VisibleControls(f.text) +
+           "\n";
   }
   const int fails = report.Count(Verdict::Fail), warns = report.Count(Verdict::Warn);
   auto count = [](int n, const char* what) {

@@ -361,5 +361,30 @@ TEST_F(SetUpCheck, AnAnswerCutShort) {
       << text;
 }
 
+// Escape sequences in the modem's answer, in CS.CFG's values and in the caller's name reach the
+// sysop's terminal only as visible text.
+TEST_F(SetUpCheck, ControlBytesFromOutsideAreShownNotSent) {
+  TempFolder folder;
+  Settings s = GoodSettings();
+  s[Setting::UsersBbsPath] = "c:\\ra\\\x1b[2Jusers.bbs";
+  folder.Write("CS.CFG", CfgBytes(s));
+  fs::create_directory(folder / "ra");
+  folder.Write("ra/DORINFO1.DEF", DorinfoBytes());
+  std::string drop = folder.Read("ra/DORINFO1.DEF");
+  drop.replace(drop.find("CALLER"), 6, "CALLER\x1b]2;title\x07");
+  folder.Write("ra/DORINFO1.DEF", drop);
+  PortProbe port;
+  port.opened = true;
+  port.init_sent = true;
+  port.modem_answer = "\x1b]2;owned\x07\x1b[2JOK\r\n";
+  const Report r = Run(folder, port, /*modem=*/true);
+  const std::string text = FormatReport(r, folder.path());
+  for (const char c : text)
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
+  EXPECT_NE(text.find("^[]2;owned^G^[[2JOK"), std::string::npos) << text;
+  EXPECT_NE(text.find("JOHN CALLER^[]2;title^G"), std::string::npos) << text;
+  EXPECT_NE(text.find("^[[2Jusers.bbs"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace cs::check
