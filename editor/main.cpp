@@ -1,6 +1,7 @@
 // cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG;
 // arguments other than --help and --version are ignored.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "editor/editor.h"
@@ -62,6 +63,15 @@ int main(int argc, char** argv) {
   cs::Machine machine{clock, console, screen, serial, &shell};
   if (console.Headless()) {
     std::fputs("cscfg: the terminal could not be set up.\n", stderr);
+    return 1;
+  }
+  if (!console.CanPlaceCursor()) {
+    console.Shutdown();
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr,
+                 "cscfg: the terminal (TERM=%s) cannot place the cursor; a full-screen terminal "
+                 "is needed.\n",
+                 term ? term : "");
     return 1;
   }
 

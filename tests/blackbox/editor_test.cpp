@@ -161,5 +161,24 @@ TEST(EditorBlackBox, SaveIntoAFolderItMayNotWriteSaysWhyAndLosesNothing) {
   EXPECT_FALSE(bbs.Exists("CSOLD.CFG"));
 }
 
+// A terminal the editor cannot draw on is refused plainly, and nothing is written.
+TEST(EditorBlackBox, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  struct Case {
+    const char* term;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"dumb", "cscfg: the terminal (TERM=dumb) cannot place the cursor; a full-screen"},
+        Case{"no-such-terminal", "cscfg: the terminal could not be set up."}}) {
+    SCOPED_TRACE(c.term);
+    TempFolder bbs;
+    DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {{"TERM", c.term}});
+    EXPECT_EQ(editor.WaitExit(20), 1);
+    EXPECT_NE(editor.Output().find(c.says), std::string::npos) << editor.Output();
+    EXPECT_FALSE(editor.Seen("CALL-SENTINEL"));
+    EXPECT_FALSE(bbs.Exists("CS.CFG"));
+  }
+}
+
 }  // namespace
 }  // namespace cs::blackbox
