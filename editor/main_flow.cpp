@@ -79,11 +79,16 @@ void ShellOut(Editor& editor) {
   const std::vector<Cell> image = screen.SaveAll();
   WipeScreen(editor);
   PlainScreen(editor, {"Enter EXIT to return to CSCFG . . .."});
-  if (editor.machine.shell) editor.machine.shell->RunInterpreter();
+  std::string not_started;
+  if (editor.machine.shell && editor.machine.shell->RunInterpreter() < 0)
+    not_started = editor.machine.shell->NotStarted();
   if (editor.machine.keyboard.Gone()) throw TerminalGone();
   WipeScreen(editor);
   RollInScreen(editor, image);
   screen.SetCursorVisible(false);
+  if (!not_started.empty())
+    ShowMessage(editor, " Shell to DOS ",
+                {not_started, "", "Press any key to return to the Main Menu."});
 }
 
 bool SaveAndReport(Editor& editor) {

@@ -162,6 +162,32 @@ TEST(EditorFlow, ShellRoundTripRestoresTheScreenWithItemFourHighlighted) {
   EXPECT_EQ(RunEditor(rig.editor), 0);
 }
 
+// A shell that cannot be started is told over the main menu once the screen is back.
+TEST(EditorFlow, AShellThatCannotStartIsTold) {
+  struct FolderShell : Shell {
+    int RunInterpreter() override { return -1; }
+    std::string NotStarted() const override {
+      return "The shell /home is a folder, not a program (see SHELL).";
+    }
+  } shell;
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  EditorRig rig(folder.path());
+  rig.machine.shell = &shell;
+  TextScreen& s = rig.screen();
+  AddKeys(rig, {kEnterKey});
+  AddKeys(rig, Choose(1, 4));
+  rig.keyboard.Then([&] {
+    EXPECT_NE(s.Text().find("[ Shell to DOS ]"), std::string::npos);
+    EXPECT_NE(s.Text().find("The shell /home is a folder, not a program (see SHELL)."),
+              std::string::npos);
+  });
+  rig.keyboard.Add(Char('x'));
+  rig.keyboard.Then([&] { EXPECT_EQ(HighlightedMainItem(s), 4); });
+  AddKeys(rig, Choose(4, 6));
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+}
+
 TEST(EditorFlow, FailedSaveSaysWhyKeepsTheValuesAndCanBeRepeated) {
   TempFolder folder;
   const std::string original = CfgBytes(Settings::Defaults());
