@@ -1,5 +1,10 @@
 #include "config/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -154,14 +159,6 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::p
   return SettingsLoad::Loaded;
 }
 
-namespace {
-
-std::string Reason(std::string_view what, int err) {
-  return std::string(what) + ": " + std::strerror(err) + ".";
-}
-
-}  // namespace
-
 SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
   // The door must read back exactly what the sysop sees, or the file would misconfigure it.
   if (const int bad = FirstUnstorableSetting(settings); bad >= 0) {
@@ -172,6 +169,7 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
                       " cannot be stored in CS.CFG.";
     return refused;
   }
+  const std::string bytes = FormatSettings(settings);
   std::error_code ec;
   fs::path cfg = FindInFolder(folder, "CS.CFG");
   const fs::path old = FindInFolder(folder, "CSOLD.CFG");
@@ -184,36 +182,41 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
   const bool had_cfg = fs::exists(cfg, ec);
   if (had_cfg && !fs::is_regular_file(cfg, ec))
     return {false, "CS.CFG is not a plain file (a folder or a device has that name)."};
-  if (fs::exists(old, ec) && !fs::is_regular_file(old, ec))
+  // CSOLD.CFG is the editor's own: a link standing there is replaced, never followed.
+  const fs::file_status old_status = fs::symlink_status(old, ec);
+  const bool had_old = fs::exists(old_status);
+  if (had_old && !fs::is_regular_file(old_status) && !fs::is_symlink(old_status))
     return {false, "CSOLD.CFG is not a plain file (a folder or a device has that name)."};
 
-  // CSOLD.CFG as it is now, to put back if CS.CFG cannot be written after the backup.
-  const std::optional<std::string> old_bytes =
-      fs::exists(old, ec) ? ReadWholeFile(old) : std::nullopt;
-  const auto old_time = fs::last_write_time(old, ec);
-  const bool old_time_known = !ec;
+  // The old CSOLD.CFG steps aside under a temporary name, to come back if the save fails.
+  const fs::path kept = OwnTemporaryPath(old.parent_path() / "CSOLD.CFG.keep");
+  bool old_kept = false;
+  if (had_old) {
+    ::unlink(kept.c_str());  // ours: a process with this number is gone or is us
+    old_kept = ::rename(old.c_str(), kept.c_str()) == 0;
+  }
+  auto put_old_back = [&] {
+    if (old_kept) ::rename(kept.c_str(), old.c_str());
+  };
 
   if (had_cfg) {
-    const std::optional<std::string> current = ReadWholeFile(cfg);
-    if (!current) return {false, Reason("CS.CFG cannot be read for the backup", errno)};
-    const auto time = fs::last_write_time(cfg, ec);
-    if (!ReplaceFile(old, *current)) return {false, Reason("CSOLD.CFG cannot be written", errno)};
-    if (!ec) fs::last_write_time(old, time, ec);
-  }
-  if (!ReplaceFile(cfg, FormatSettings(settings))) {
-    const int err = errno;
-    if (had_cfg) {
-      if (old_bytes) {
-        ReplaceFile(old, *old_bytes);
-        if (old_time_known) fs::last_write_time(old, old_time, ec);
-      } else {
-        fs::remove(old, ec);
-      }
+    const FileSaveResult copied = CopyToOwnFile(cfg, old);
+    if (!copied.ok) {
+      if (old_kept) ::unlink(old.c_str());
+      put_old_back();
+      return {false, "CSOLD.CFG cannot be written: " + copied.error + "."};
     }
-    return {false, Reason("CS.CFG cannot be written", err)};
   }
-  // CSOLD.CFG holds the file as it was before this save: there was none.
-  if (!had_cfg && fs::exists(old, ec)) fs::remove(old, ec);
+  const FileSaveResult written = SaveWholeFile(cfg, bytes);
+  if (!written.ok) {
+    // The copy made above goes; an old CSOLD.CFG that could not step aside was written over.
+    if (had_cfg && (old_kept || !had_old)) ::unlink(old.c_str());
+    put_old_back();
+    return {false, "CS.CFG cannot be written: " + written.error + "."};
+  }
+  // CSOLD.CFG holds the file as it was before this save (none when there was none).
+  if (old_kept) ::unlink(kept.c_str());
+  if (!had_cfg && !old_kept && had_old) fs::remove(old, ec);
   return {true, {}};
 }
 

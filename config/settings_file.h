@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ struct SaveResult {
 // symbolic link keeps the link: the file it names is replaced. When the save fails nothing on
 // disk has changed (CSOLD.CFG is put back as it was). A value the file cannot hold refuses the
 // save before anything is written (`unstorable`).
+// CSOLD.CFG is copied in bounded chunks, and a link standing in its place is replaced, never
+// followed.
 SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings);
 
 }  // namespace cs

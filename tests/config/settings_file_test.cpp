@@ -1,9 +1,17 @@
 #include "config/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
+#include "platform/files.h"
 #include "tests/support/bbs_folder.h"
 
 namespace cs {
@@ -293,6 +301,78 @@ TEST(SettingsSave, AValueTheDoorWouldReadDifferentlyRefusesTheSave) {
     EXPECT_EQ(result.unstorable, -1);
     EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(settings));
     EXPECT_EQ(ParseSettings(folder.Read("CS.CFG")).settings.values, settings.values);
+  }
+}
+
+namespace fs = std::filesystem;
+
+// Runs `action` in a child process; its exit status, or 128 + the signal that ended it.
+int InChild(const std::function<int()>& action) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(action());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The dot files of a folder (temporaries of saves).
+std::vector<std::string> Hidden(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().front() == '.') out.push_back(e.path().filename().string());
+  return out;
+}
+
+// Keeping a large CS.CFG as CSOLD.CFG costs no more memory than a small one: the copy goes in
+// bounded chunks.
+TEST(SettingsSave, TheBackupOfALargeFileIsCopiedInBoundedChunks) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  constexpr off_t kSize = 96 << 20;
+  fs::resize_file(folder / "CS.CFG", kSize);  // lines after the 33rd are never read
+  const int status = InChild([&] {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const bool ok = SaveSettings(folder.path(), Settings::Defaults()).ok;
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kb = after.ru_maxrss - before.ru_maxrss;
+    return !ok ? 1 : grown_kb > 16 * 1024 ? 2 : 0;
+  });
+  EXPECT_EQ(status, 0) << "1: the save failed, 2: it took the file into memory";
+  EXPECT_EQ(fs::file_size(folder / "CSOLD.CFG"), static_cast<std::uintmax_t>(kSize));
+  EXPECT_EQ(folder.Read("CSOLD.CFG").substr(0, 40), CfgBytes(Settings::Defaults()).substr(0, 40));
+}
+
+// CSOLD.CFG is the editor's own file: a link planted in its place is replaced itself, and the
+// file it names (or would create) is never written.
+TEST(SettingsSave, ALinkPlantedAsCsoldIsReplacedNotFollowed) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder&)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"link to a file",
+       [](const TempFolder& f) { fs::create_symlink(f / "elsewhere/victim", f / "CSOLD.CFG"); }},
+      {"link to a file not there yet",
+       [](const TempFolder& f) { fs::create_symlink(f / "elsewhere/planted", f / "CSOLD.CFG"); }},
+      {"hard link",
+       [](const TempFolder& f) { fs::create_hard_link(f / "elsewhere/victim", f / "CSOLD.CFG"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    fs::create_directory(folder / "elsewhere");
+    folder.Write("elsewhere/victim", "precious");
+    const std::string previous = CfgBytes(Settings::Defaults());
+    folder.Write("CS.CFG", previous);
+    c.plant(folder);
+    ASSERT_TRUE(SaveSettings(folder.path(), Settings::Defaults()));
+    EXPECT_EQ(folder.Read("elsewhere/victim"), "precious");
+    EXPECT_FALSE(folder.Exists("elsewhere/planted"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "CSOLD.CFG")));
+    EXPECT_EQ(fs::hard_link_count(folder / "CSOLD.CFG"), 1u);
+    EXPECT_EQ(folder.Read("CSOLD.CFG"), previous);
+    EXPECT_TRUE(Hidden(folder.path()).empty());
   }
 }
 
