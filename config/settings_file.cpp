@@ -159,7 +159,62 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::p
   return SettingsLoad::Loaded;
 }
 
-SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
+namespace {}  // namespace
+
+namespace {
+
+constexpr std::size_t kStampBytes = 64 * 1024;
+
+bool SameFile(const SettingsFileStamp& a, const SettingsFileStamp& b) {
+  if (a.exists != b.exists) return false;
+  if (!a.exists) return true;
+  if (a.size != b.size || a.start != b.start) return false;
+  // Bytes past the start were not compared: the time tells whether they may have changed.
+  return a.size <= a.start.size() || a.time == b.time;
+}
+
+// No write permission for anybody: the sysop made the file read-only (chmod 444) on purpose,
+// which a rename in a writable folder, or root, would otherwise pass over.
+bool ReadOnly(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Holds an exclusive lock on CS.CFG's file for the time of a save, so two editors saving at
+// once take turns and the second sees what the first wrote.
+class SaveLock {
+ public:
+  explicit SaveLock(const fs::path& path) : fd_(OpenRegularFile(path, O_RDONLY)) {
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+SettingsFileStamp StampSettingsFile(const fs::path& folder) {
+  SettingsFileStamp stamp;
+  const fs::path path = FindInFolder(folder, "CS.CFG");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::uintmax_t>(st.st_size);
+  stamp.time = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  if (S_ISREG(st.st_mode)) stamp.start = ReadFileStart(path, kStampBytes).value_or("");
+  return stamp;
+}
+
+SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
+                        const SettingsFileStamp* loaded) {
   // The door must read back exactly what the sysop sees, or the file would misconfigure it.
   if (const int bad = FirstUnstorableSetting(settings); bad >= 0) {
     SaveResult refused;
@@ -187,6 +242,15 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
   const bool had_old = fs::exists(old_status);
   if (had_old && !fs::is_regular_file(old_status) && !fs::is_symlink(old_status))
     return {false, "CSOLD.CFG is not a plain file (a folder or a device has that name)."};
+  if (had_cfg && ReadOnly(cfg)) return {false, "CS.CFG is read-only; it was left as it is."};
+
+  const SaveLock lock(cfg);
+  if (loaded && !SameFile(*loaded, StampSettingsFile(folder))) {
+    SaveResult changed;
+    changed.changed_since_load = true;
+    changed.problem = "CS.CFG was changed by another program since CSCFG loaded it.";
+    return changed;
+  }
 
   // The old CSOLD.CFG steps aside under a temporary name, to come back if the save fails.
   const fs::path kept = OwnTemporaryPath(old.parent_path() / "CSOLD.CFG.keep");

@@ -68,6 +68,16 @@ inline bool SettingsUsable(SettingsLoad result) {
 SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen,
                           const std::filesystem::path& folder, Settings& settings);
 
+// What CS.CFG was when it was stamped: whether it existed, its size, its modification time
+// (nanoseconds) and its first bytes, to tell later whether anybody changed it.
+struct SettingsFileStamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  long long time = 0;
+  std::string start;
+};
+SettingsFileStamp StampSettingsFile(const std::filesystem::path& folder);
+
 // The outcome of a save; `problem` says in a line what went wrong.
 struct SaveResult {
   bool ok = false;
@@ -75,6 +85,8 @@ struct SaveResult {
   // The save was refused before anything was written: the index of a setting whose value the
   // file cannot hold as it stands (FirstUnstorableSetting), else -1.
   int unstorable = -1;
+  // The save was refused before anything was written: CS.CFG is not what was loaded.
+  bool changed_since_load = false;
   explicit operator bool() const { return ok; }
 };
 
@@ -84,8 +96,12 @@ struct SaveResult {
 // symbolic link keeps the link: the file it names is replaced. When the save fails nothing on
 // disk has changed (CSOLD.CFG is put back as it was). A value the file cannot hold refuses the
 // save before anything is written (`unstorable`).
-// CSOLD.CFG is copied in bounded chunks, and a link standing in its place is replaced, never
-// followed.
-SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings);
+// With `loaded`, a CS.CFG that changed since it was stamped refuses the save before anything is
+// written (`changed_since_load`): another program or editor wrote it meanwhile. A CS.CFG
+// without write permission is refused, not replaced. CSOLD.CFG is copied in bounded chunks,
+// and a link standing in its place is replaced, never followed. Saves of several editors take
+// turns on a lock of CS.CFG.
+SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings,
+                        const SettingsFileStamp* loaded = nullptr);
 
 }  // namespace cs

@@ -92,8 +92,19 @@ void ShellOut(Editor& editor) {
 }
 
 bool SaveAndReport(Editor& editor) {
-  const SaveResult result = SaveSettings(editor.folder, editor.settings);
+  const SaveResult result = SaveSettings(editor.folder, editor.settings,
+                                         editor.loaded_file ? &*editor.loaded_file : nullptr);
   if (result.ok) return true;
+  if (result.changed_since_load) {
+    // Told once: saving again writes the sysop's values over the other program's.
+    editor.loaded_file = StampSettingsFile(editor.folder);
+    ShowMessage(editor, " Not Saved ",
+                {result.problem, "Saving now would undo that change.", "",
+                 "Your changes are kept. Choose Save and Exit again to write them over it,",
+                 "or Abandon Changes to keep CS.CFG as it is now.", "",
+                 "Press any key to return to the Main Menu."});
+    return false;
+  }
   if (result.unstorable >= 0) {
     std::vector<std::string> lines = UnstorableValue(editor, result.unstorable);
     lines.insert(lines.end(), {"", "Your changes are kept. Shorten the value and choose Save and",
@@ -111,6 +122,8 @@ bool SaveAndReport(Editor& editor) {
 
 int RunEditor(Editor& editor) {
   Machine& m = editor.machine;
+  // Stamped before it is read: a change in between shows as a change at the save.
+  editor.loaded_file = StampSettingsFile(editor.folder);
   const SettingsLoad load =
       LoadSettings(SettingsReader::Editor, m.screen, editor.folder, editor.settings);
   if (!SettingsUsable(load)) {

@@ -376,5 +376,107 @@ TEST(SettingsSave, ALinkPlantedAsCsoldIsReplacedNotFollowed) {
   }
 }
 
+// A CS.CFG that someone else wrote after it was loaded is not overwritten silently; the same
+// bytes written again (or a touch) are no change.
+TEST(SettingsSave, ACsCfgChangedSinceItWasLoadedIsTold) {
+  Settings theirs = Settings::Defaults();
+  theirs[Setting::BbsName] = "Their Board";
+  struct Case {
+    const char* name;
+    bool there_at_load;
+    std::function<void(const TempFolder&)> meanwhile;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"another save", true, [&](const TempFolder& f) { f.Write("CS.CFG", CfgBytes(theirs)); },
+       true},
+      {"removed", true, [](const TempFolder& f) { fs::remove(f / "CS.CFG"); }, true},
+      {"made meanwhile", false, [&](const TempFolder& f) { f.Write("CS.CFG", CfgBytes(theirs)); },
+       true},
+      {"the same bytes again", true,
+       [](const TempFolder& f) {
+         f.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+         fs::last_write_time(f / "CS.CFG",
+                             fs::file_time_type::clock::now() + std::chrono::hours(1));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    if (c.there_at_load) folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+    const SettingsFileStamp loaded = StampSettingsFile(folder.path());
+    c.meanwhile(folder);
+    const std::string now = folder.Read("CS.CFG");
+    Settings mine = Settings::Defaults();
+    mine[Setting::SysopName] = "Me";
+    const SaveResult result = SaveSettings(folder.path(), mine, &loaded);
+    EXPECT_EQ(result.changed_since_load, c.changed);
+    if (c.changed) {
+      EXPECT_FALSE(result);
+      EXPECT_EQ(result.problem, "CS.CFG was changed by another program since CSCFG loaded it.");
+      EXPECT_EQ(folder.Read("CS.CFG"), now);
+      EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+      // Told once, the sysop may save again: his values go over theirs.
+      const SettingsFileStamp again = StampSettingsFile(folder.path());
+      EXPECT_TRUE(SaveSettings(folder.path(), mine, &again));
+    } else {
+      EXPECT_TRUE(result) << result.problem;
+    }
+    EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(mine));
+  }
+}
+
+// Four editors that loaded the same CS.CFG save at once: one save goes through, the other
+// three are told that the file changed, and nothing is lost silently.
+TEST(SettingsSave, EditorsSavingAtOnceTakeTurnsAndTheLaterOnesAreTold) {
+  TempFolder folder;
+  const std::string original = CfgBytes(Settings::Defaults());
+  folder.Write("CS.CFG", original);
+  const SettingsFileStamp loaded = StampSettingsFile(folder.path());
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> editors;
+  for (int i = 0; i < 4; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      char c;
+      (void)!::read(start[0], &c, 1);  // all go when the pipe closes
+      Settings mine = Settings::Defaults();
+      mine[Setting::SysopName] = "Editor " + std::to_string(i);
+      const SaveResult r = SaveSettings(folder.path(), mine, &loaded);
+      ::_exit(r.ok ? 0 : r.changed_since_load ? 2 : 1);
+    }
+    editors.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  std::map<int, int> outcomes;
+  for (pid_t pid : editors) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ++outcomes[WIFEXITED(status) ? WEXITSTATUS(status) : -1];
+  }
+  EXPECT_EQ(outcomes, (std::map<int, int>{{0, 1}, {2, 3}}));
+  EXPECT_NE(folder.Read("CS.CFG").find("Editor "), std::string::npos);
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
+  EXPECT_TRUE(Hidden(folder.path()).empty());
+}
+
+TEST(SettingsSave, AReadOnlyCsCfgIsToldNotReplaced) {
+  TempFolder folder;
+  const std::string original = CfgBytes(Settings::Defaults());
+  folder.Write("CS.CFG", original);
+  fs::permissions(folder / "CS.CFG", fs::perms(0444));
+  Settings mine = Settings::Defaults();
+  mine[Setting::SysopName] = "Me";
+  const SaveResult result = SaveSettings(folder.path(), mine);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.problem, "CS.CFG is read-only; it was left as it is.");
+  EXPECT_EQ(folder.Read("CS.CFG"), original);
+  EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+}
+
 }  // namespace
 }  // namespace cs

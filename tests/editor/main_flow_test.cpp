@@ -265,6 +265,38 @@ TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
   EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
 }
 
+// Another program writes CS.CFG while the sysop edits (here from the shell): the save tells
+// him and keeps his values; saving again writes them over.
+TEST(EditorFlow, ACsCfgChangedMeanwhileIsToldOnceThenOverwritten) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  Settings theirs = Settings::Defaults();
+  theirs[Setting::BbsName] = "Their Board";
+  EditorRig rig(folder.path());
+  TextScreen& s = rig.screen();
+  AddKeys(rig, {kEnterKey, kEnterKey, kEnterKey, kCtrlEnd});
+  rig.keyboard.Type("Ann");
+  AddKeys(rig, {kEnterKey, kEscKey});
+  rig.shell.action = [&] { folder.Write("CS.CFG", CfgBytes(theirs)); };
+  AddKeys(rig, Choose(1, 4));
+  AddKeys(rig, Choose(4, 5));
+  rig.keyboard.Then([&] {
+    EXPECT_NE(s.Text().find("[ Not Saved ]"), std::string::npos);
+    EXPECT_NE(s.Text().find("CS.CFG was changed by another program since CSCFG loaded it."),
+              std::string::npos);
+    EXPECT_NE(s.Text().find("Choose Save and Exit again to write them over it,"),
+              std::string::npos);
+    EXPECT_EQ(folder.Read("CS.CFG"), CfgBytes(theirs));
+  });
+  rig.keyboard.Add(Char('x'));
+  AddKeys(rig, {kEnterKey});
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+  Settings mine = Settings::Defaults();
+  mine[Setting::SysopName] = "Ann";
+  EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(mine));
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), CfgBytes(theirs));
+}
+
 TEST(EditorFlow, LoadFailuresReportAndEndAfterFiveSecondsWritingNothing) {
   struct Road {
     std::string name;
