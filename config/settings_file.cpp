@@ -252,6 +252,8 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
     return changed;
   }
 
+  // From here the folder changes: a hang-up or termination waits until it is whole again.
+  const TerminationSignalsHeld held;
   // The old CSOLD.CFG steps aside under a temporary name, to come back if the save fails.
   const fs::path kept = OwnTemporaryPath(old.parent_path() / "CSOLD.CFG.keep");
   bool old_kept = false;
@@ -282,6 +284,16 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
   if (old_kept) ::unlink(kept.c_str());
   if (!had_cfg && !old_kept && had_old) fs::remove(old, ec);
   return {true, {}};
+}
+
+void RemoveStaleSaveTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  fs::path cfg = FindInFolder(folder, "CS.CFG");
+  if (fs::is_symlink(cfg, ec)) cfg = fs::canonical(cfg, ec);
+  if (!ec) RemoveStaleTemporaries(cfg);
+  const fs::path old = FindInFolder(folder, "CSOLD.CFG");
+  RemoveStaleTemporaries(old);
+  RemoveStaleTemporaries(old.parent_path() / "CSOLD.CFG.keep");
 }
 
 }  // namespace cs

@@ -100,8 +100,12 @@ struct SaveResult {
 // written (`changed_since_load`): another program or editor wrote it meanwhile. A CS.CFG
 // without write permission is refused, not replaced. CSOLD.CFG is copied in bounded chunks,
 // and a link standing in its place is replaced, never followed. Saves of several editors take
-// turns on a lock of CS.CFG.
+// turns on a lock of CS.CFG; hang-up and termination wait while the folder changes.
 SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings,
                         const SettingsFileStamp* loaded = nullptr);
+
+// Removes the temporaries of CS.CFG and CSOLD.CFG that saves of processes no longer running
+// left behind (both programs call it at start).
+void RemoveStaleSaveTemporaries(const std::filesystem::path& folder);
 
 }  // namespace cs

@@ -1,8 +1,12 @@
 // cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG;
 // arguments other than --help and --version are ignored.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "editor/editor.h"
 #include "editor/main_flow.h"
@@ -42,6 +46,9 @@ class NoSerialPort : public cs::SerialPort {
   void SetCarrierWatch(int) override {}
 };
 
+// The terminal's hang-up only wakes the wait for keys; the lost terminal is noticed there.
+void NoteHangUp(int) {}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +82,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A hang-up (the terminal closed, or an ssh session gone) ends the editor through the lost
+  // terminal like any other loss of it, with status 1, rather than killing it mid-step.
+  struct sigaction hang_up {};
+  hang_up.sa_handler = NoteHangUp;
+  sigemptyset(&hang_up.sa_mask);
+  sigaction(SIGHUP, &hang_up, nullptr);
+
   cs::editor::Editor editor(machine, std::filesystem::current_path());
   int status = 1;
   try {
@@ -82,6 +96,14 @@ int main(int argc, char** argv) {
   } catch (const cs::editor::TerminalGone&) {
     // Nobody is left to read anything: end without a word, nothing saved.
     console.Shutdown();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    console.Shutdown();
+    std::fputs("cscfg: out of memory; the editor had to stop.\n", stderr);
+    return 1;
+  } catch (const std::exception& e) {
+    console.Shutdown();
+    std::fprintf(stderr, "cscfg: %s; the editor had to stop.\n", e.what());
     return 1;
   }
   console.Present();

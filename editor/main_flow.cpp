@@ -122,6 +122,8 @@ bool SaveAndReport(Editor& editor) {
 
 int RunEditor(Editor& editor) {
   Machine& m = editor.machine;
+  // Saves of runs that were killed may have left temporaries behind.
+  RemoveStaleSaveTemporaries(editor.folder);
   // Stamped before it is read: a change in between shows as a change at the save.
   editor.loaded_file = StampSettingsFile(editor.folder);
   const SettingsLoad load =

@@ -161,6 +161,22 @@ TEST(EditorBlackBox, SaveIntoAFolderItMayNotWriteSaysWhyAndLosesNothing) {
   EXPECT_FALSE(bbs.Exists("CSOLD.CFG"));
 }
 
+// A hang-up of the terminal the editor leads (ssh -t host cscfg, then the line drops) ends it
+// with status 1, as for any loss of its terminal, and nothing is saved.
+TEST(EditorBlackBox, AHangUpEndsTheEditorWithStatusOne) {
+  TempFolder bbs;
+  const std::string original = CfgBytes(Settings::Defaults());
+  bbs.Write("CS.CFG", original);
+  DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {});
+  Step(editor, "", "Easy Configuration for CALL-SENTINEL");
+  Step(editor, " ", " MAIN MENU ");
+  Step(editor, "\r", " SYSTEM MENU ");
+  editor.HangUp();
+  EXPECT_EQ(editor.WaitExit(20), 1);
+  EXPECT_EQ(bbs.Read("CS.CFG"), original);
+  EXPECT_FALSE(bbs.Exists("CSOLD.CFG"));
+}
+
 // A terminal the editor cannot draw on is refused plainly, and nothing is written.
 TEST(EditorBlackBox, ATerminalThatCannotPlaceTheCursorIsRefused) {
   struct Case {

@@ -478,5 +478,56 @@ TEST(SettingsSave, AReadOnlyCsCfgIsToldNotReplaced) {
   EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
 }
 
+// A hang-up or termination in the middle of a save waits until both files are whole: the
+// program ends after the save, leaving the new CS.CFG, the old one as CSOLD.CFG and no
+// temporary.
+TEST(SettingsSave, AHangUpDuringTheSaveWaitsUntilBothFilesAreWhole) {
+  for (const int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TempFolder folder;
+    const std::string original = CfgBytes(Settings::Defaults());
+    folder.Write("CS.CFG", original);
+    folder.Write("CSOLD.CFG", "older");
+    Settings mine = Settings::Defaults();
+    mine[Setting::SysopName] = "Me";
+    static int signal_to_send;
+    signal_to_send = sig;
+    const int status = InChild([&] {
+      // The signal arrives inside the first window (CSOLD.CFG's rename).
+      SetReplaceWindowHookForTests([] {
+        ::kill(::getpid(), signal_to_send);
+        SetReplaceWindowHookForTests(nullptr);
+      });
+      SaveSettings(folder.path(), mine);
+      return 0;
+    });
+    EXPECT_EQ(status, 128 + sig) << "the signal ends the program, after the save";
+    EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(mine));
+    EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
+    EXPECT_TRUE(Hidden(folder.path()).empty());
+  }
+}
+
+// Temporaries of killed saves go at the next start of either program (which call this), and
+// those of a program still running stay.
+TEST(SettingsSave, StaleTemporariesOfKilledSavesAreRemoved) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+  for (const char* name : {".CS.CFG.cs-", ".CSOLD.CFG.cs-", ".CSOLD.CFG.keep.cs-"}) {
+    folder.Write(name + dead, "half");
+    folder.Write(name + alive, "being written");
+  }
+  RemoveStaleSaveTemporaries(folder.path());
+  const std::vector<std::string> expected = {".CS.CFG.cs-" + alive, ".CSOLD.CFG.cs-" + alive,
+                                             ".CSOLD.CFG.keep.cs-" + alive};
+  std::vector<std::string> left = Hidden(folder.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+}
+
 }  // namespace
 }  // namespace cs

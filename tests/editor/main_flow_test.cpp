@@ -1,6 +1,8 @@
 #include "editor/main_flow.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -266,14 +268,21 @@ TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
 }
 
 // Another program writes CS.CFG while the sysop edits (here from the shell): the save tells
-// him and keeps his values; saving again writes them over.
+// him and keeps his values; saving again writes them over. A temporary that a killed save left
+// is gone as soon as the editor has started.
 TEST(EditorFlow, ACsCfgChangedMeanwhileIsToldOnceThenOverwritten) {
   TempFolder folder;
   folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = ".CSOLD.CFG.cs-" + std::to_string(gone);
+  folder.Write(stale, "half");
   Settings theirs = Settings::Defaults();
   theirs[Setting::BbsName] = "Their Board";
   EditorRig rig(folder.path());
   TextScreen& s = rig.screen();
+  rig.keyboard.Then([&] { EXPECT_FALSE(folder.Exists(stale)); });
   AddKeys(rig, {kEnterKey, kEnterKey, kEnterKey, kCtrlEnd});
   rig.keyboard.Type("Ann");
   AddKeys(rig, {kEnterKey, kEscKey});
