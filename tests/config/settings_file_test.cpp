@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/ended_process.h"
 
 namespace cs {
 namespace {
@@ -513,9 +514,7 @@ TEST(SettingsSave, AHangUpDuringTheSaveWaitsUntilBothFilesAreWhole) {
 TEST(SettingsSave, StaleTemporariesOfKilledSavesAreRemoved) {
   TempFolder folder;
   folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
+  const pid_t gone = cs::testing::IdOfEndedProcess();
   const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
   for (const char* name : {".CS.CFG.cs-", ".CSOLD.CFG.cs-", ".CSOLD.CFG.keep.cs-"}) {
     folder.Write(name + dead, "half");

@@ -11,6 +11,7 @@
 #include "config/settings_file.h"
 #include "editor/menu_page.h"
 #include "tests/editor/editor_rig.h"
+#include "tests/support/ended_process.h"
 
 namespace cs::editor {
 namespace {
@@ -273,9 +274,7 @@ TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
 TEST(EditorFlow, ACsCfgChangedMeanwhileIsToldOnceThenOverwritten) {
   TempFolder folder;
   folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
+  const pid_t gone = cs::testing::IdOfEndedProcess();
   const std::string stale = ".CSOLD.CFG.cs-" + std::to_string(gone);
   folder.Write(stale, "half");
   Settings theirs = Settings::Defaults();

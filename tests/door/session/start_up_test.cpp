@@ -7,6 +7,7 @@
 #include "door/base/end_session.h"
 #include "door/session/session.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/ended_process.h"
 
 namespace cs {
 namespace {
@@ -122,9 +123,7 @@ TEST(StartUp, LocalCallerOpensNoPort) {
 TEST(StartUp, RemovesTemporariesOfKilledSaves) {
   DoorRig rig;
   rig.LayOut();
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
+  const pid_t gone = cs::testing::IdOfEndedProcess();
   const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
   const std::vector<std::string> stale = {".CS.CFG.cs-" + dead, ".CSOLD.CFG.cs-" + dead,
                                           ".CSOLD.CFG.keep.cs-" + dead, ".EXITINFO.BBS.cs-" + dead};
