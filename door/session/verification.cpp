@@ -4,8 +4,9 @@
 #include <string>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/base/working_settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -32,7 +33,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 [[noreturn]] void HangUpAndEnd(Door& door, const std::string& log_text) {
   HangUpWhileCarrier(door, 2);
   LogLine(door, log_text);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 // One password question with three tries. `matches` judges the typed field. The question is
@@ -125,7 +126,7 @@ void VerifyCaller(Door& door) {
       SendLine(door, 11, 0, "  Please disconnect now.");
       ShowLocal(door, "");
       HangUpWhileCarrier(door, 1);
-      EndSession(door);
+      throw SessionStop{};
     }
     SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
     door.machine.clock.WaitSeconds(2);
@@ -141,7 +142,7 @@ void VerifyCaller(Door& door) {
     SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
     ShowLocal(door, "");
     HangUpWhileCarrier(door, 1);
-    EndSession(door);
+    throw SessionStop{};
   }
   SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
   door.machine.clock.WaitSeconds(2);

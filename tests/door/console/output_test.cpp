@@ -1,6 +1,6 @@
 #include "door/console/output.h"
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "tests/door/console/console_fixture.h"
 
 namespace cs {
@@ -113,9 +113,9 @@ TEST_F(OutputTest, LostCarrierEndsTheSessionOnlyAfterText) {
   BlankLines(door, 2);
   ClearScreen(door, 7, 0);
   GotoRowCol(door, 2, 2);
-  EXPECT_THROW(SendText(door, 7, 0, "x"), SessionEnded);
+  EXPECT_THROW(SendText(door, 7, 0, "x"), SessionStop);
   door.session.LocalMode = false;  // the session's end leaves the door local
-  EXPECT_THROW(SendLine(door, 7, 0, "x"), SessionEnded);
+  EXPECT_THROW(SendLine(door, 7, 0, "x"), SessionStop);
 }
 
 TEST_F(OutputTest, LocalModeDrawsLocallyAndSendsNothing) {
