@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <new>
+#include <string>
 
 #include "editor/editor.h"
 #include "editor/main_flow.h"
@@ -91,19 +90,17 @@ int main(int argc, char** argv) {
 
   cs::editor::Editor editor(machine, std::filesystem::current_path());
   int status = 1;
+  std::string failure;
   try {
-    status = cs::editor::RunEditor(editor);
+    status = cs::editor::RunEditorReportingFailures(editor, failure);
   } catch (const cs::editor::TerminalGone&) {
     // Nobody is left to read anything: end without a word, nothing saved.
     console.Shutdown();
     return 1;
-  } catch (const std::bad_alloc&) {
+  }
+  if (!failure.empty()) {
     console.Shutdown();
-    std::fputs("cscfg: out of memory; the editor had to stop.\n", stderr);
-    return 1;
-  } catch (const std::exception& e) {
-    console.Shutdown();
-    std::fprintf(stderr, "cscfg: %s; the editor had to stop.\n", e.what());
+    std::fprintf(stderr, "cscfg: %s.\n", failure.c_str());
     return 1;
   }
   console.Present();

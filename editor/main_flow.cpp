@@ -1,5 +1,7 @@
 #include "editor/main_flow.h"
 
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,19 @@ int RunEditor(Editor& editor) {
         break;
     }
   }
+}
+
+int RunEditorReportingFailures(Editor& editor, std::string& failure) {
+  try {
+    return RunEditor(editor);
+  } catch (const TerminalGone&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory; the editor had to stop";
+  } catch (const std::exception& e) {
+    failure = std::string(e.what()) + "; the editor had to stop";
+  }
+  return 1;
 }
 
 }  // namespace cs::editor

@@ -191,6 +191,23 @@ TEST(EditorFlow, AShellThatCannotStartIsTold) {
   EXPECT_EQ(RunEditor(rig.editor), 0);
 }
 
+// Running out of memory anywhere ends the run with a reason the program tells once the
+// terminal is restored, instead of aborting in full-screen mode; nothing is saved.
+TEST(EditorFlow, RunningOutOfMemoryEndsTheRunWithAReason) {
+  TempFolder folder;
+  const std::string original = CfgBytes(Settings::Defaults());
+  folder.Write("CS.CFG", original);
+  EditorRig rig(folder.path());
+  rig.shell.action = [] { throw std::bad_alloc(); };
+  AddKeys(rig, {kEnterKey});
+  AddKeys(rig, Choose(1, 4));
+  std::string failure;
+  EXPECT_EQ(RunEditorReportingFailures(rig.editor, failure), 1);
+  EXPECT_EQ(failure, "out of memory; the editor had to stop");
+  EXPECT_EQ(folder.Read("CS.CFG"), original);
+  EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+}
+
 TEST(EditorFlow, FailedSaveSaysWhyKeepsTheValuesAndCanBeRepeated) {
   TempFolder folder;
   const std::string original = CfgBytes(Settings::Defaults());
