@@ -1,0 +1,49 @@
+// Roads on which the caller's carrier goes away. From the moment the door has seen it gone,
+// the modem is in command mode and reads what it gets as commands: the door sends it nothing
+// but modem commands, and the session ends in order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/scenario/scenario.h"
+#include "tests/support/prompts.h"
+
+namespace cs::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+TEST(CarrierLoss, NothingButModemCommandsFollow) {
+  struct Case {
+    const char* name;
+    std::function<void(RoadRig&)> script;
+  };
+  const std::vector<Case> cases = {
+      {"hang-up at the area-code question",
+       [](RoadRig& road) {
+         road.Say(prompt::kContinue, "\r");
+         road.HangUpWhen(prompt::kAreaCode, 5);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoadRig road;
+    c.script(road);
+    road.RunSession();
+
+    EXPECT_EQ(road.SentAfterCarrierLoss(), "");
+    const std::vector<std::string> events = road.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST! Abnormal exit at "));
+    const auto log = road.LogLines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_THAT(log[log.size() - 3], HasSubstr(" CS SESSION ENDS."));
+  }
+}
+
+}  // namespace
+}  // namespace cs::testing
