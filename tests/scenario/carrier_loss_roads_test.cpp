@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "tests/scenario/scenario.h"
 #include "tests/support/prompts.h"
 
@@ -16,6 +17,15 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+// The sysop presses `key` once the caller's screen shows `shown`.
+void SysopPressesWhen(RoadRig& road, std::string shown, Key key) {
+  road.Whenever([&road, shown, key] {
+    if (!road.caller().Shows(shown)) return false;
+    road.world().sim.keyboard.Press(key);
+    return true;
+  });
+}
 
 TEST(CarrierLoss, NothingButModemCommandsFollow) {
   struct Case {
@@ -27,6 +37,11 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
        [](RoadRig& road) {
          road.Say(prompt::kContinue, "\r");
          road.HangUpWhen(prompt::kAreaCode, 5);
+       }},
+      {"hang-up in a chat that the sysop opened at a prompt",
+       [](RoadRig& road) {
+         SysopPressesWhen(road, prompt::kContinue, kAltC);
+         road.HangUpWhen("this is Sam Sysop!", 5);
        }},
   };
   for (const Case& c : cases) {
