@@ -43,6 +43,16 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
          SysopPressesWhen(road, prompt::kContinue, kAltC);
          road.HangUpWhen("this is Sam Sysop!", 5);
        }},
+      {"hang-up at the offer of the simulation",
+       [](RoadRig& road) {
+         road.Say(prompt::kContinue, "\r");
+         road.Say(prompt::kAreaCode, "\r");
+         road.Say(prompt::kPressEnter, "\r");
+         road.Say(prompt::kCheckCompleted, "");
+         road.Say(prompt::kEnterToContinue, "\r");
+         road.Say(prompt::kEnterToContinue, "\r");
+         road.HangUpWhen(prompt::kSimulation, 5);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
