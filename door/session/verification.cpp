@@ -89,6 +89,10 @@ void ApplyFlagChanges(ExitInfoRecord& record, std::string_view pairs) {
 
 void VerifyCaller(Door& door) {
   const WorkingSettings& cfg = door.cfg;
+  // A dial that brought no answer from the modem in time counts as connected, but the modem
+  // may still be dialing: without a carrier it is greeted with nothing, as it would read the
+  // greeting as commands.
+  if (!CarrierPresent(door)) EndSession(door);
   ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
   SendLine(door, colour::LightCyan, colour::Black,

@@ -53,6 +53,13 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
          road.Say(prompt::kEnterToContinue, "\r");
          road.HangUpWhen(prompt::kSimulation, 5);
        }},
+      // The call-back's dial has no answer from the modem in time: taken as connected, but
+      // there is no carrier to greet.
+      {"a call-back dial without a result",
+       [](RoadRig& road) {
+         road.AnswerBriefing();
+         road.Dials({sim::DialOutcome::Silence()});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
