@@ -11,6 +11,11 @@ namespace cs {
 
 namespace {
 
+// Dials in a row that end without a counted result (an incoming RING, NO DIALTONE, an OK
+// instead of a dial) before the attempt counts as failed all the same: collisions are not the
+// caller's fault, but a line that rings without end must not keep the door dialling for ever.
+constexpr int kUncountedRun = 3;
+
 void ShowAndLog(Door& door, const std::string& text) {
   ShowLocal(door, text);
   LogLine(door, text);
@@ -125,6 +130,7 @@ void CallBack(Door& door) {
       (door.cfg.DialMethod == setting::DialMethod::Tone ? "ATDT" : "ATDP") + s.DialNumber;
 
   int attempt = 1;
+  int uncounted = 0;  // dials in a row without a counted result
   std::int32_t speed = 0;
   bool connected = false;
   bool aborted = false;
@@ -133,10 +139,15 @@ void CallBack(Door& door) {
                         " maximum tries.");
     ShowAndLog(door, "  Calling " + s.DialNumber);
     ModemResult result;
-    do {
+    for (;;) {
       door.machine.clock.WaitSeconds(1);
       result = Command(door, dial, 60);
-    } while (result == ResultOk);  // an OK to a dial command means nothing was dialled
+      // An OK to a dial command means nothing was dialled: dial again.
+      if (result != ResultOk || ++uncounted == kUncountedRun) break;
+    }
+    const bool collision = result == ResultRing || result == ResultNoDialTone;
+    if (collision) ++uncounted;
+    const bool run_full = uncounted == kUncountedRun;
 
     switch (result) {
       case ResultAborted:
@@ -156,8 +167,12 @@ void CallBack(Door& door) {
       case ResultNoDialTone:
         ShowLocal(door, "Most likely cause: an inbound collision.");
         ShowLocal(door, "Hanging up again...");
-        LogLine(door, "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
+        LogLine(door, run_full
+                          ? "  NO DIALTONE. A call collision has occurred."
+                          : "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
         HangUp(door, door.cfg.HangupMethod);
+        break;
+      case ResultOk:  // only at the end of a run of them, counted below
         break;
       case ResultNoCarrier:
       case ResultBusy:
@@ -170,6 +185,12 @@ void CallBack(Door& door) {
         door.session.DoorHungUp = false;
         break;
     }
+    if (run_full) {
+      ShowAndLog(door, "  " + std::to_string(kUncountedRun) +
+                           " uncounted dials in a row. Attempt counted.");
+      ++attempt;
+    }
+    if (run_full || !collision) uncounted = 0;
     door.machine.clock.WaitSeconds(2);
     if (aborted || attempt == limit + 1 || connected) break;
   }
