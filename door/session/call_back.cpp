@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/base/end_session.h"
+#include "door/base/session_time.h"
 #include "door/base/working_settings.h"
 #include "door/modem/modem.h"
 
@@ -15,6 +16,9 @@ namespace {
 // instead of a dial) before the attempt counts as failed all the same: collisions are not the
 // caller's fault, but a line that rings without end must not keep the door dialling for ever.
 constexpr int kUncountedRun = 3;
+
+// Seconds the receive buffer is emptied at most before the modem is initialised.
+constexpr int kLongestDrain = 5;
 
 void ShowAndLog(Door& door, const std::string& text) {
   ShowLocal(door, text);
@@ -32,9 +36,13 @@ void PrepareModem(Door& door) {
   s.CallBackStarted = true;
   // Six more minutes for the caller to answer the call-back.
   door.drop.SessionDeadline += 360;
+  // What the line still holds is dropped until it falls silent, or for a few seconds at most:
+  // a line that never falls silent (noise) must not keep the door from calling.
+  const std::int32_t draining_since = NowSeconds(door);
   do {
     door.machine.serial.DiscardInput();
-  } while (door.machine.serial.Available() > 0);
+  } while (door.machine.serial.Available() > 0 &&
+           ElapsedSeconds(door, draining_since) < kLongestDrain);
   door.machine.clock.WaitSeconds(2);
 
   if (Command(door, ModemInitCommand(door.cfg.SpeakerMode), 10) == ResultPending) {
