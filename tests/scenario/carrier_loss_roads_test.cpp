@@ -77,5 +77,90 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
   }
 }
 
+// Whole roads, run again and again with the caller hanging up at the door's 1st, 2nd, ... wait
+// (while the door dials him back: as soon as the call-back connects). Every run ends in order
+// and sends the modem nothing but commands once the door has seen the carrier gone.
+TEST(CarrierLoss, AtEveryWaitOfSeveralRoads) {
+  struct Case {
+    const char* name;
+    std::function<void(RoadRig&)> script;
+  };
+  const std::vector<Case> cases = {
+      {"validated after a welcome file and a wrong password of each kind",
+       [](RoadRig& road) {
+         road.folder.Write("CSWELCUM.ANS", "\x1b[1;33mWelcome!\x1b[0m\r\nPress ENTER\r\n");
+         road.Say("Press ENTER", "\r");
+         road.AnswerBriefing();
+         road.Dials({sim::DialOutcome::Connect("CONNECT 2400")});
+         road.Say(prompt::kSessionPassword, "00:00:00\r");
+         road.Say("Wrong answer. Try again.", "\r");
+         road.Say(prompt::kSessionPassword, "{pw}\r");
+         road.Say(prompt::kLogonPassword, "wrong\r");
+         road.Say("Wrong answer. Try again.", "\r");
+         road.Say(prompt::kLogonPassword, "secret\r");
+       }},
+      {"terminal test, a number typed in whole, the simulation watched, long distance",
+       [](RoadRig& road) {
+         road.time_of_day = 23 * 3600.0 + 15 * 60;
+         road.caller_record.screen_length = 20;
+         road.caller_record.data = "555";
+         road.caller_record.voice = "816-555-1234";
+         road.Say("Do you wish to continue? (Y/n):", "\r");
+         road.Say(prompt::kContinue, "\r");
+         road.Say(prompt::kAreaCode, "\b\b\b816\r");
+         road.Say("What is your dialing prefix?", "555\r");
+         road.Say("And what are the last four numbers?", "1234\r");
+         road.Say(prompt::kPressEnter, "\r");
+         road.Say(prompt::kCheckCompleted, "");
+         road.Say(prompt::kEnterToContinue, "\r");
+         road.Say(prompt::kEnterToContinue, "\r");
+         road.Say(prompt::kSimulation, "y");
+         road.Say("Press enter to begin simulation", "\r");
+         for (int step = 0; step < 4; ++step) road.Say("Press enter for the next step.", "\r");
+         road.Say("The simulation is concluded.", "\r");
+         road.Say(prompt::kCouldBeToll, "y");
+         road.Say(prompt::kPressEnter, "\r");
+         road.Say(prompt::kLastChance, "\r");
+         road.Dials({sim::DialOutcome::Connect("CONNECT 1200")});
+         road.AnswerPasswords();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoadRig full;
+    c.script(full);
+    full.RunSession();
+    ASSERT_THAT(full.Events(),
+                ::testing::Contains("  User's record has been updated to reflect validation."))
+        << full.caller().Text();
+    const int waits = full.world().clock.waits;
+
+    for (int n = 1; n <= waits; ++n) {
+      SCOPED_TRACE("caller hangs up at wait " + std::to_string(n));
+      RoadRig road;
+      c.script(road);
+      bool due = false;
+      road.world().clock.on_wait = [&](int w) {
+        if (w != n) return;
+        if (road.modem().Carrier())
+          road.modem().PeerHangsUp();
+        else
+          due = true;
+      };
+      road.Whenever([&] {
+        if (!due || !road.modem().Carrier()) return false;
+        road.modem().PeerHangsUp();
+        return true;
+      });
+      road.RunSession();
+
+      EXPECT_EQ(road.SentAfterCarrierLoss(), "") << road.caller().Text();
+      const auto log = road.LogLines();
+      ASSERT_GE(log.size(), 3u);
+      EXPECT_THAT(log[log.size() - 3], HasSubstr(" CS SESSION ENDS."));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cs::testing
