@@ -121,12 +121,14 @@ struct Chat {
         if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
         colour = kCallerColour;
       }
-      if (key >= 0 && !Handle(key, from_sysop)) return;
-      RefreshStatusLine(door);
+      // Looked at before the key is handled: what comes down a line without a carrier is
+      // the modem's own talk ("NO CARRIER"), not the caller's typing to be echoed.
       if (!CarrierPresent(door)) {
         CarrierLostNotice();
         return;
       }
+      if (key >= 0 && !Handle(key, from_sysop)) return;
+      RefreshStatusLine(door);
     }
   }
 };

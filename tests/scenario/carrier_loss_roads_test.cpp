@@ -77,6 +77,29 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
   }
 }
 
+// The caller hangs up while the door pauses between two lines of the ATA simulation: the
+// next line, "ATA", must not reach the modem, which would take it for a command and answer.
+// Every output looks for the carrier before it sends anything.
+TEST_F(Road, OutputLooksForTheCarrierBeforeSending) {
+  Say(prompt::kContinue, "\r");
+  Say(prompt::kAreaCode, "\r");
+  Say(prompt::kPressEnter, "\r");
+  Say(prompt::kCheckCompleted, "");
+  Say(prompt::kEnterToContinue, "\r");
+  Say(prompt::kEnterToContinue, "\r");
+  Say(prompt::kSimulation, "y");
+  Say("Press enter to begin simulation", "\r");
+  Say("Press enter for the next step.", "\r");
+  HangUpWhen("2) You type ATA and DO NOT press enter.", 0.5);
+  RunSession();
+
+  EXPECT_THAT(modem().Commands(), ::testing::IsEmpty());
+  EXPECT_EQ(modem().state(), sim::SimModem::State::kIdle);
+  const std::vector<std::string> events = Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST! Abnormal exit at "));
+}
+
 // Whole roads, run again and again with the caller hanging up at the door's 1st, 2nd, ... wait
 // (while the door dials him back: as soon as the call-back connects). Every run ends in order
 // and sends the modem nothing but commands once the door has seen the carrier gone.
