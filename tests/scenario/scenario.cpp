@@ -96,7 +96,7 @@ void RoadRig::Dials(std::vector<sim::DialOutcome> outcomes) {
   for (auto& o : outcomes) modem().ScriptDial(std::move(o));
 }
 
-void RoadRig::AnswerBriefing(const std::string& could_be) {
+void RoadRig::AnswerUpToSimulation() {
   Say(prompt::kContinue, "\r");
   if (caller_record.data.size() == 8) {
     Say(prompt::kAreaCode, "\r");
@@ -105,6 +105,10 @@ void RoadRig::AnswerBriefing(const std::string& could_be) {
   Say(prompt::kCheckCompleted, "");
   Say(prompt::kEnterToContinue, "\r");
   Say(prompt::kEnterToContinue, "\r");
+}
+
+void RoadRig::AnswerBriefing(const std::string& could_be) {
+  AnswerUpToSimulation();
   Say(prompt::kSimulation, "n");
   if (caller_record.data != caller_record.voice) Say(prompt::kWhichNumber, "1");
   Say(prompt::kCouldBeToll, could_be);
