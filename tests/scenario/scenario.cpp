@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "door/base/end_session.h"
 #include "door/bbsfiles/exit_info.h"
 #include "door/session/session.h"
 #include "tests/support/prompts.h"
@@ -190,12 +189,8 @@ void RoadRig::RunSession() {
   PushCallerSteps();
   if (!local_steps_.empty()) WatchLocal();
   if (!tick_actions_.empty()) Tick();
-  try {
-    RunDoor(*w.door);
-  } catch (const SessionEnded&) {
-  } catch (const sim::TimeRanAway& e) {
-    ADD_FAILURE() << "the session never ended: " << e.what();
-  }
+  RunDoor(*w.door);
+  if (w.sim.clock.RanAway()) ADD_FAILURE() << "the session never ended";
 }
 
 std::vector<std::string> RoadRig::LogLines() const {
