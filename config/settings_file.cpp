@@ -180,15 +180,15 @@ bool ReadOnly(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Holds an exclusive lock on CS.CFG's file for the time of a save, so two editors saving at
-// once take turns and the second sees what the first wrote.
+// Holds an exclusive lock on CS.CFG's file for the time of a save, so two editors never save
+// at once. It is never waited for: anyone who may read CS.CFG could hold it for good.
 class SaveLock {
  public:
   explicit SaveLock(const fs::path& path) : fd_(OpenRegularFile(path, O_RDONLY)) {
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+    if (fd_ >= 0) busy_ = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   }
+  // Another program holds the lock: it is saving now.
+  bool Busy() const { return busy_; }
   ~SaveLock() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -197,6 +197,7 @@ class SaveLock {
 
  private:
   int fd_;
+  bool busy_ = false;
 };
 
 }  // namespace
@@ -245,6 +246,7 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
   if (had_cfg && ReadOnly(cfg)) return {false, "CS.CFG is read-only; it was left as it is."};
 
   const SaveLock lock(cfg);
+  if (lock.Busy()) return {false, "CS.CFG is being saved by another program at this moment."};
   if (loaded && !SameFile(*loaded, StampSettingsFile(folder))) {
     SaveResult changed;
     changed.changed_since_load = true;

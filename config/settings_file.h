@@ -99,8 +99,9 @@ struct SaveResult {
 // With `loaded`, a CS.CFG that changed since it was stamped refuses the save before anything is
 // written (`changed_since_load`): another program or editor wrote it meanwhile. A CS.CFG
 // without write permission is refused, not replaced. CSOLD.CFG is copied in bounded chunks,
-// and a link standing in its place is replaced, never followed. Saves of several editors take
-// turns on a lock of CS.CFG; hang-up and termination wait while the folder changes.
+// and a link standing in its place is replaced, never followed. A save while another editor
+// saves (it holds a lock on CS.CFG) is refused; hang-up and termination wait while the folder
+// changes.
 SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings,
                         const SettingsFileStamp* loaded = nullptr);
 

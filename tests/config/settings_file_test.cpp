@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -429,8 +430,9 @@ TEST(SettingsSave, ACsCfgChangedSinceItWasLoadedIsTold) {
 }
 
 // Four editors that loaded the same CS.CFG save at once: one save goes through, the other
-// three are told that the file changed, and nothing is lost silently.
-TEST(SettingsSave, EditorsSavingAtOnceTakeTurnsAndTheLaterOnesAreTold) {
+// three are told (the file changed, or another save is under way), and nothing is lost
+// silently.
+TEST(SettingsSave, EditorsSavingAtOnceOneGoesThroughAndTheOthersAreTold) {
   TempFolder folder;
   const std::string original = CfgBytes(Settings::Defaults());
   folder.Write("CS.CFG", original);
@@ -447,7 +449,8 @@ TEST(SettingsSave, EditorsSavingAtOnceTakeTurnsAndTheLaterOnesAreTold) {
       Settings mine = Settings::Defaults();
       mine[Setting::SysopName] = "Editor " + std::to_string(i);
       const SaveResult r = SaveSettings(folder.path(), mine, &loaded);
-      ::_exit(r.ok ? 0 : r.changed_since_load ? 2 : 1);
+      const bool busy = r.problem == "CS.CFG is being saved by another program at this moment.";
+      ::_exit(r.ok ? 0 : r.changed_since_load || busy ? 2 : 1);
     }
     editors.push_back(pid);
   }
@@ -465,18 +468,44 @@ TEST(SettingsSave, EditorsSavingAtOnceTakeTurnsAndTheLaterOnesAreTold) {
   EXPECT_TRUE(Hidden(folder.path()).empty());
 }
 
-TEST(SettingsSave, AReadOnlyCsCfgIsToldNotReplaced) {
-  TempFolder folder;
-  const std::string original = CfgBytes(Settings::Defaults());
-  folder.Write("CS.CFG", original);
-  fs::permissions(folder / "CS.CFG", fs::perms(0444));
-  Settings mine = Settings::Defaults();
-  mine[Setting::SysopName] = "Me";
-  const SaveResult result = SaveSettings(folder.path(), mine);
-  EXPECT_FALSE(result);
-  EXPECT_EQ(result.problem, "CS.CFG is read-only; it was left as it is.");
-  EXPECT_EQ(folder.Read("CS.CFG"), original);
-  EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+// A CS.CFG made read-only, or one another editor is saving right now, is told, not replaced.
+TEST(SettingsSave, AReadOnlyOrBusyCsCfgIsToldNotReplaced) {
+  struct Case {
+    const char* name;
+    std::function<int(const TempFolder&)> prepare;  // returns a descriptor to close after
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"read-only",
+       [](const TempFolder& f) {
+         fs::permissions(f / "CS.CFG", fs::perms(0444));
+         return -1;
+       },
+       "CS.CFG is read-only; it was left as it is."},
+      {"being saved",
+       [](const TempFolder& f) {
+         const int fd = ::open((f / "CS.CFG").c_str(), O_RDONLY);
+         ::flock(fd, LOCK_EX);
+         return fd;
+       },
+       "CS.CFG is being saved by another program at this moment."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string original = CfgBytes(Settings::Defaults());
+    folder.Write("CS.CFG", original);
+    const int held = c.prepare(folder);
+    Settings mine = Settings::Defaults();
+    mine[Setting::SysopName] = "Me";
+    // A lock belongs to one opening of the file, so this process's own holds it off too.
+    const SaveResult result = SaveSettings(folder.path(), mine);
+    if (held >= 0) ::close(held);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_EQ(folder.Read("CS.CFG"), original);
+    EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+  }
 }
 
 // A hang-up or termination in the middle of a save waits until both files are whole: the
