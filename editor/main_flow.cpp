@@ -70,8 +70,8 @@ std::vector<std::string> UnstorableValue(const Editor& editor, int index) {
     return {where + " is " + std::to_string(value.size()) + " characters long;",
             "a line of CS.CFG holds at most " + std::to_string(kLongestStoredValue) +
                 ", or the door reads the file wrongly."};
-  return {where + " holds a line end (CR LF), which a line",
-          "of CS.CFG cannot hold: the door would read the file wrongly."};
+  return {where + " holds a line end (CR LF);",
+          "a line of CS.CFG cannot hold one, or the door reads the file wrongly."};
 }
 
 }  // namespace
