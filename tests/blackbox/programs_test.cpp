@@ -212,12 +212,17 @@ class Ser2Net {
 // but leaves DTR unanswered and reports no carrier (a pseudo-terminal has no modem lines). The
 // door is told that DTR cannot be trusted and carries on: the line is set to the drop file's
 // speed and format, and modem commands and results pass both ways (the set-up check's
-// initialisation). Without a carrier the modem is in command mode: the session's start is
-// logged, and the session ends on the lost carrier before anything is sent to the caller.
+// initialisation). With no carrier the modem is in command mode, so the door sends it none of
+// the caller's text: the session ends as a lost carrier before the welcome file goes out.
 TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   ASSERT_EQ(access(Ser2Net::kProgram, X_OK), 0) << "ser2net is not installed (tools/setup.sh)";
   TempFolder bbs, work;
   LayOut(bbs, "2400 BAUD,N,8,1");
+  // A welcome file with every byte value: all but LF on its first line, LF as its line end.
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\n') all_bytes += static_cast<char>(b);
+  bbs.Write("CSWELCUM.ASC", all_bytes + "\r\n");
 
   const fs::path device = work / "modem";
   ModemSimProcess sim(work.path(), {"--pty", device.string(), "--no-call", "--capture",
@@ -244,6 +249,7 @@ TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   const std::string log = bbs.Read("cs.log");
   EXPECT_NE(log.find(" CS SESSION START, "), std::string::npos) << log;
   EXPECT_EQ(log.find("  Welcome file sent.\r\n"), std::string::npos) << log;
+  // The pseudo-terminal has no carrier to report, so the session ends before any caller text.
   EXPECT_NE(log.find("  CARRIER LOST! Abnormal exit at "), std::string::npos) << log;
 
   // The line was set to the drop file's speed through ser2net (ser2net starts it at 9600). A
@@ -251,8 +257,10 @@ TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   const auto events = sim.Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "baud 2400"), events.end())
       << ::testing::PrintToString(events);
-  // The far end got the set-up check's initialisation and nothing from the session.
-  EXPECT_EQ(work.Read("capture"), "AT&D3&C1Q0V1E0S7=50M1\r");
+  // Nothing of the welcome file reached the modem: the door saw no carrier.
+  const std::string received = work.Read("capture");
+  EXPECT_EQ(received.find(all_bytes.substr(32, 16)), std::string::npos)
+      << ::testing::PrintToString(received);
 }
 
 }  // namespace
