@@ -244,6 +244,9 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
   if (had_old && !fs::is_regular_file(old_status) && !fs::is_symlink(old_status))
     return {false, "CSOLD.CFG is not a plain file (a folder or a device has that name)."};
   if (had_cfg && ReadOnly(cfg)) return {false, "CS.CFG is read-only; it was left as it is."};
+  if (had_cfg && !MayRead(cfg))
+    return {false,
+            "CS.CFG cannot be read for the backup: " + std::string(std::strerror(EACCES)) + "."};
 
   const SaveLock lock(cfg);
   if (lock.Busy()) return {false, "CS.CFG is being saved by another program at this moment."};
