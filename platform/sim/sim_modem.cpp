@@ -161,8 +161,14 @@ void SimModem::FromPeer(std::string_view bytes) {
 void SimModem::PeerHangsUp() {
   if (!powered_) return;
   if (state_ != State::kOnline && state_ != State::kOnlineCommand) return;
-  EndCall();
+  EndCall(false);
   Reply("NO CARRIER");
+}
+
+void SimModem::FarEndAnswers(const std::string& connect) {
+  if (!powered_ || state_ != State::kDialing) return;
+  CancelCallEvents();
+  ConnectCall(connect, false);
 }
 
 // --- bytes from the door ---
@@ -392,12 +398,26 @@ void SimModem::Execute(const std::string& line) {
 void SimModem::StartDial(const std::string& dial_string) {
   dials_.push_back(dial_string);
   DialOutcome outcome;  // unscripted: nobody answers, S7 ends the call
-  if (!script_.empty()) {
+  const bool scripted = !script_.empty();
+  if (scripted) {
     outcome = std::move(script_.front());
     script_.pop_front();
   }
   state_ = State::kDialing;
   const double s7 = profile_.s[7] > 0 ? profile_.s[7] : 1;
+  if (!scripted && far_end_.ring) {
+    // The far end's modem rings; it answers with FarEndAnswers, or S7 ends the call.
+    Schedule(
+        s7,
+        [this] {
+          if (state_ != State::kDialing) return;
+          EndCall();
+          Reply("NO CARRIER");
+        },
+        true);
+    far_end_.ring();
+    return;
+  }
   const bool ends = !outcome.result.empty() || outcome.connects;
   if (ends && (!outcome.gives_up || outcome.at < s7)) {
     Schedule(
@@ -469,17 +489,19 @@ void SimModem::Answer() {
       true);
 }
 
-void SimModem::ConnectCall(const std::string& text) {
+void SimModem::ConnectCall(const std::string& text, bool tell_far_end) {
   state_ = State::kOnline;
   carrier_ = true;
   connect_text_ = text;
   last_data_at_ = clock_.Now();
   plus_count_ = 0;
   Reply(text);
+  if (tell_far_end && far_end_.connected) far_end_.connected(text);
 }
 
 // On hook: the call (or its setting-up) ends and the carrier goes.
-void SimModem::EndCall() {
+void SimModem::EndCall(bool tell_far_end) {
+  const bool in_call = state_ != State::kIdle;
   CancelCallEvents();
   if (escape_event_) clock_.Cancel(escape_event_);
   escape_event_ = 0;
@@ -487,6 +509,7 @@ void SimModem::EndCall() {
   carrier_ = false;
   state_ = State::kIdle;
   in_command_ = false;
+  if (in_call && tell_far_end && far_end_.call_ended) far_end_.call_ended();
 }
 
 void SimModem::Reset() {

@@ -83,6 +83,18 @@ class SimModem : public LineDevice {
   // The caller's side drops the carrier.
   void PeerHangsUp();
 
+  // The far end's own modem, when one is modelled. A dial with no scripted outcome rings it
+  // (`ring`), and it connects the call with FarEndAnswers; `call_ended` tells it that this
+  // side ended the call or gave up dialing, `connected` that a scripted dial connected.
+  struct FarEnd {
+    std::function<void()> ring;
+    std::function<void()> call_ended;
+    std::function<void(const std::string& connect)> connected;
+  };
+  void ConnectFarEnd(FarEnd far_end) { far_end_ = std::move(far_end); }
+  // The far end's modem took the call this modem is dialing.
+  void FarEndAnswers(const std::string& connect);
+
   // --- observation ---
   // Every command line received, from its "AT" up to (not including) the CR.
   const std::vector<std::string>& Commands() const { return commands_; }
@@ -111,8 +123,9 @@ class SimModem : public LineDevice {
   void StartDial(const std::string& dial_string);
   void ReportRinging(double every);
   void Answer();
-  void ConnectCall(const std::string& text);
-  void EndCall();
+  void ConnectCall(const std::string& text, bool tell_far_end = true);
+  // `tell_far_end`: the end is this side's doing, so the far end's modem learns of it.
+  void EndCall(bool tell_far_end = true);
   void Reset();
   void Reply(const std::string& text);
   void Info(const std::string& text);
@@ -159,6 +172,7 @@ class SimModem : public LineDevice {
   bool dte_paused_ = false;
 
   std::function<void(std::string_view)> to_peer_;
+  FarEnd far_end_;
   std::vector<std::string> commands_;
   std::vector<std::string> dials_;
   std::string sent_to_peer_;

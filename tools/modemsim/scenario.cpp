@@ -134,6 +134,8 @@ const std::vector<std::string> kUsualCaller = {
     "--answer", "<WAITING> Please press enter.=>\\r",
     "--answer", "Press ENTER to disconnect & verify=>\\r",
     "--note",   "Your SESSION password is  =>8",
+    "--hangup-when", "Please hang-up now.",
+    "--answer", "RING=>ATA\\r",
     "--answer", "Enter your SESSION password:=>{noted}\\r",
     "--answer", "Enter your BBS log-on password:=>secret\\r",
 };
@@ -195,6 +197,7 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         *error = "--connect needs a connect message";
         return false;
       }
+      sc->modem.answer_connect = sc->modem.connect;
     } else if (a == "--no-call") {
       sc->modem.connect.clear();
     } else if (a == "--usual-caller") {

@@ -27,10 +27,10 @@ struct Scenario {
 
 extern const char* const kUsage;
 
-// The usual caller of the sample BBS folder (cs_make_sample --remote), as arguments: he answers
-// every question of the briefing (the simulation of ATA included), writes down the session
-// password, hangs up, takes the call-back and types both passwords. --usual-caller stands for
-// these; options after it add to them.
+// The usual caller of the sample board (cs-demo's), as arguments: he answers every question of
+// the briefing (the simulation of ATA included), writes down the session password, hangs up
+// when asked, answers the call-back's RING with ATA and types both passwords. --usual-caller
+// stands for these; options after it add to them.
 extern const std::vector<std::string> kUsualCaller;
 
 bool ParseScenario(int argc, char** argv, Scenario* sc, std::string* error);
