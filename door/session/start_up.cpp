@@ -99,6 +99,8 @@ void OpenSerialPort(Door& door) {
     ReportText(door, colour::Blink + colour::White,
                "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
     ReportLine(door, colour::LightGrey, " " + serial.LastError());
+    LogWhySessionEnds(
+        door, "Unable to open COM" + std::to_string(door.drop.ComPort) + ": " + serial.LastError());
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;
