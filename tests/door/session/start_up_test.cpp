@@ -240,7 +240,8 @@ class DeadPort : public sim::SimSerialPort {
  public:
   using SimSerialPort::SimSerialPort;
   bool Open(const PortSettings&) override { return false; }
-  std::string LastError() const override { return "no such device /dev/ttyS1"; }
+  std::string LastError() const override { return error; }
+  std::string error = "no such device /dev/ttyS1";
 };
 
 TEST(StartUp, APortThatCannotBeOpenedIsShownToTheSysop) {
@@ -261,6 +262,23 @@ TEST(StartUp, APortThatCannotBeOpenedIsShownToTheSysop) {
       std::string::npos)
       << log;
   EXPECT_NE(log.find(" CS SESSION ENDS.\r\n \r\n \r\n"), std::string::npos);
+}
+
+// Without a terminal the report is copied to standard error: a line longer than the screen
+// arrives whole, not cut where the screen wrapped it.
+TEST(StartUp, AReportCopiedForTheHeadlessSysopKeepsLongLinesWhole) {
+  DoorRig rig;
+  rig.LayOut();
+  DeadPort port(rig.sim.clock);
+  port.error =
+      "rfc2217://127.0.0.1:9 (CS_COM2) cannot be reached: Connection refused; is the server up?";
+  Machine machine{rig.sim.clock, rig.sim.keyboard, rig.sim.screen, port, nullptr};
+  Door door(machine, rig.folder.path());
+  std::vector<std::string> copied;
+  door.report_copy = [&](std::string_view line) { copied.emplace_back(line); };
+  ExpectEnds([&] { StartUp(door); });
+  ASSERT_FALSE(copied.empty());
+  EXPECT_EQ(copied[0], "UNABLE TO OPEN COM2: " + port.error);
 }
 
 TEST(AlreadyValidatedCheck, LevelsTable) {
