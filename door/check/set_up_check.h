@@ -47,6 +47,7 @@ struct PortProbe {
   bool carrier = false;
   bool init_sent = false;
   std::string modem_answer;  // what came back to the initialisation, as received
+  std::string device;        // what the port is: "/dev/ttyS0", "rfc2217://host:port"
 };
 
 // Opens a port as the door does, looks at it and closes it again (leaving DTR as it was);
