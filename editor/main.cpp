@@ -1,6 +1,7 @@
 // cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG;
 // arguments other than --help and --version are ignored.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "editor/editor.h"
@@ -54,6 +55,12 @@ int main(int argc, char** argv) {
   cs::posix::PosixClock clock;
   cs::posix::TerminalConsole console(screen);
   console.drop_keys_while_too_small = true;
+  // Nothing is written before Save and Exit, so leaving here loses only the changes on screen.
+  console.SetLeaveWhileTooSmall([&console] {
+    console.Shutdown();
+    std::fputs("cscfg: left without saving (the terminal was smaller than 80 x 25).\n", stderr);
+    std::exit(1);
+  });
   clock.idle = [&console] { console.Service(); };
   NoSerialPort serial;
   cs::posix::PosixShell shell;
