@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "tools/modemsim/caller_pty.h"
 #include "tools/modemsim/line_server.h"
+#include "tools/modemsim/modem_line.h"
 #include "tools/modemsim/pty_server.h"
 #include "tools/modemsim/scenario.h"
 
@@ -43,6 +45,23 @@ int main(int argc, char** argv) {
   }
   cs::modemsim::EventLog log(log_file);
   std::unique_ptr<cs::modemsim::SimLine> line = cs::modemsim::MakeLine(sc, log);
+  // Be the caller: a person's terminal program on a pseudo-terminal is the caller's terminal.
+  cs::modemsim::CallerPty caller_pty;
+  if (!sc.caller_pty.empty()) {
+    auto* modem_line = dynamic_cast<cs::modemsim::ModemLine*>(line.get());
+    if (!modem_line) {
+      std::fprintf(stderr, "%s: --caller-pty needs the modem line\n", me);
+      return 2;
+    }
+    if (!caller_pty.Open(sc.caller_pty, &error)) {
+      std::fprintf(stderr, "%s: %s\n", me, error.c_str());
+      return 1;
+    }
+    modem_line->AttachCallerTerminal(&caller_pty);
+    std::printf("%s: the caller's terminal is %s (open %s with picocom, minicom or tio)\n", me,
+                caller_pty.Device().c_str(), sc.caller_pty.c_str());
+    std::fflush(stdout);
+  }
   std::unique_ptr<cs::modemsim::CaptureLine> capture;
   if (!sc.capture_path.empty()) {
     std::FILE* f = std::fopen(sc.capture_path.c_str(), "wb");

@@ -7,13 +7,20 @@
 # hangs up, answers the call-back and types both passwords. Afterwards the activity log, the
 # caller's record before and after, and his screen are shown.
 #
+# With --be-the-caller you are the caller: the caller's terminal is picocom on the simulator's
+# pseudo-terminal, beside the door's screen in tmux (both installed when missing).
+#
 # With --editor it opens the settings editor cscfg in the sample board's door folder demo/CS
 # instead (the board is laid out when missing): change settings, Save and Exit, and the next
 # run of the demonstration uses them (it says so; delete demo/CS/CS.CFG for the sample's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-install_missing "${build_packages[@]}"
+if [ "${1:-}" = "--be-the-caller" ]; then
+  install_missing "${build_packages[@]}" picocom tmux
+else
+  install_missing "${build_packages[@]}"
+fi
 
 stage=$PWD/build-release/stage
 cmake --preset release >/dev/null
@@ -24,5 +31,8 @@ cmake --install build-release --prefix "$stage" >/dev/null
 if [ "${1:-}" = "--editor" ]; then
   [ -f demo/CS/CS.CFG ] || "$stage/libexec/call-sentinel/cs-make-sample" demo --board
   cd demo/CS && exec "$stage/bin/cscfg"
+fi
+if [ "${1:-}" = "--be-the-caller" ]; then
+  exec "$stage/bin/cs-demo" --be-the-caller demo
 fi
 exec "$stage/bin/cs-demo" demo

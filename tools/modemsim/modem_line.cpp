@@ -24,7 +24,10 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
   modem_.ConnectFarEnd({[this] { caller_modem_.Ring(); }, [this] { caller_modem_.LineDropped(); },
                         [this](const std::string& text) { caller_modem_.Connected(text); }});
   caller_modem_.to_line = [this](std::string_view bytes) { modem_.FromPeer(bytes); };
-  caller_modem_.to_terminal = [this](std::string_view bytes) { caller_.Receive(bytes); };
+  caller_modem_.to_terminal = [this](std::string_view bytes) {
+    caller_.Receive(bytes);
+    if (terminal_) terminal_->Write(std::string(bytes));
+  };
   caller_modem_.hung_up = [this] {
     caller_hung_up_ = true;
     modem_.PeerHangsUp();
@@ -95,6 +98,11 @@ void ModemLine::Connected(double now) {
 
 void ModemLine::Advance(double now) {
   if (now > clock_.Now()) clock_.AdvanceTo(now);
+  if (terminal_) {
+    if (const std::string typed = terminal_->Read(); !typed.empty())
+      caller_modem_.FromTerminal(typed);
+    terminal_->Write({});
+  }
   Report();
 }
 

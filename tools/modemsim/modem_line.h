@@ -9,6 +9,7 @@
 #include "platform/sim/sim_modem.h"
 #include "platform/sim/sim_serial.h"
 #include "tools/modemsim/caller_modem.h"
+#include "tools/modemsim/caller_pty.h"
 #include "tools/modemsim/line_server.h"
 #include "tools/modemsim/sim_line.h"
 
@@ -53,6 +54,9 @@ class ModemLine : public SimLine {
   std::uint8_t ModemLines() override;
 
   const sim::SimCaller& Caller() const { return caller_; }
+  // A person's terminal program on `terminal` is the caller's terminal from now on (the
+  // simulated caller's screen still shows what reaches it).
+  void AttachCallerTerminal(CallerPty* terminal) { terminal_ = terminal; }
 
  private:
   void Report();
@@ -76,6 +80,7 @@ class ModemLine : public SimLine {
   std::size_t steps_passed_ = 0;
   std::string noted_;
   std::size_t note_scanned_ = 0;  // how much the caller had received at the last look
+  CallerPty* terminal_ = nullptr;
 };
 
 }  // namespace cs::modemsim

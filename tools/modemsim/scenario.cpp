@@ -17,6 +17,8 @@ const char* const kUsage =
     "  --pty LINK            serve a pseudo-terminal instead of a socket; LINK\n"
     "                        becomes a symbolic link to its device (no modem lines\n"
     "                        pass through it)\n"
+    "  --caller-pty LINK     be the caller yourself: his terminal is a pseudo-\n"
+    "                        terminal for your terminal program (picocom LINK)\n"
     "  --log FILE            write the event log there (default: standard error)\n"
     "  --capture FILE        write every byte the door sends there, as received\n"
     "  --line modem|echo     the modem and caller (default), or a line with the\n"
@@ -189,6 +191,8 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       if (!value(&sc->log_path)) return false;
     } else if (a == "--pty") {
       if (!value(&sc->pty_link)) return false;
+    } else if (a == "--caller-pty") {
+      if (!value(&sc->caller_pty)) return false;
     } else if (a == "--capture") {
       if (!value(&sc->capture_path)) return false;
     } else if (a == "--line") {

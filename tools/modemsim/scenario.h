@@ -16,6 +16,7 @@ struct Scenario {
   std::string port_file;
   std::string log_path;
   std::string pty_link;      // serve a pseudo-terminal (linked there) instead of a socket
+  std::string caller_pty;    // the caller's terminal is a pseudo-terminal (linked there)
   std::string capture_path;  // every byte the door sends is written there
   std::string line = "modem";
   double drop_after = -1;  // the far end drops the carrier this long after the door connects
