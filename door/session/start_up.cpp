@@ -6,8 +6,9 @@
 
 #include "config/settings_file.h"
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/base/working_settings.h"
 #include "door/bbsfiles/drop_file.h"
 #include "door/console/output.h"
@@ -25,7 +26,7 @@ namespace {
   CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(seconds);
   door.session.LocalMode = true;
-  EndSession(door);
+  throw SessionStop{};
 }
 
 std::string WithoutDashes(std::string text) {
@@ -134,11 +135,11 @@ void StartUp(Door& door) {
 
   if (ReadDropFile(door) != 0) {
     door.session.LocalMode = true;
-    EndSession(door);
+    throw SessionStop{};
   }
   if (ReadExitInfo(door) != 0) {
     door.session.LocalMode = true;
-    EndSession(door);
+    throw SessionStop{};
   }
 
   SetLineSpeeds(door);
@@ -157,7 +158,7 @@ void AlreadyValidatedCheck(Door& door) {
   SendLine(door, colour::LightMagenta, colour::Black, "  Returning you to the BBS . . . ..");
   BlankLines(door, 1);
   door.machine.clock.WaitSeconds(2);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 void WeekendRelease(Door& door) {

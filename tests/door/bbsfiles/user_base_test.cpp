@@ -159,7 +159,7 @@ TEST_F(UserBase, ATrailingPartialRecordIsIgnored) {
 
 TEST_F(UserBase, AMissingUserBaseEndsTheSessionWithALocalReport) {
   door->cfg.UsersBbsPath = (dir / "nothere.bbs").string();
-  // What the sysop's screen shows during the 5-second pause before the session ends.
+  // What the sysop's screen shows during the 5-second pause before the session stops.
   std::string shown;
   std::uint8_t attr = 0;
   sim.clock.ScheduleIn(4.5, [&] {
@@ -174,7 +174,6 @@ TEST_F(UserBase, AMissingUserBaseEndsTheSessionWithALocalReport) {
                        " - session ended. !!!\r\n"),
             std::string::npos)
       << Log();
-  EXPECT_NE(Log().find("CS SESSION ENDS."), std::string::npos);
 }
 
 }  // namespace
