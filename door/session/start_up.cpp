@@ -13,6 +13,7 @@
 #include "door/bbsfiles/drop_file.h"
 #include "door/console/output.h"
 #include "door/dialing/weekday.h"
+#include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "platform/files.h"
 
@@ -144,7 +145,14 @@ void StartUp(Door& door) {
 
   SetLineSpeeds(door);
   OpenSerialPort(door);
-  ClearScreen(door, colour::LightGrey, colour::Black);
+  if (CarrierPresent(door)) {
+    ClearScreen(door, colour::LightGrey, colour::Black);
+  } else {
+    // A caller gone before the door started is found by the first greeting, once his
+    // session's start is logged; the modem, in command mode, is not sent the clearing.
+    door.machine.screen.SetColour(colour::LightGrey, colour::Black);
+    door.machine.screen.ClearTextArea();
+  }
 }
 
 void AlreadyValidatedCheck(Door& door) {

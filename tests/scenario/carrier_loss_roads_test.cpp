@@ -97,6 +97,26 @@ TEST_F(Road, OutputLooksForTheCarrierBeforeSending) {
   ExpectEndedOnTheLostCarrier(*this);
 }
 
+// The caller has gone before the door starts: his session is logged, and the modem, in
+// command mode, is sent nothing at all.
+TEST_F(Road, ACallerGoneBeforeTheDoorStartsIsLoggedAndSentNothing) {
+  folder.Write("CSWELCUM.ANS", "Welcome!\r\n");
+  Whenever([this] {
+    modem().PeerHangsUp();
+    return true;
+  });
+  RunSession();
+
+  const auto log = LogLines();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_THAT(log[3], HasSubstr(" CS SESSION START, JOHN CALLER online."));
+  const std::vector<std::string> events = Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], "  Connect speed from BBS - 2400 baud.");
+  ExpectEndedOnTheLostCarrier(*this);
+  EXPECT_EQ(world().sim.serial.Sent(), "");
+}
+
 // Whole roads, run again and again with the caller hanging up at the door's 1st, 2nd, ... wait
 // (while the door dials him back: as soon as the call-back connects). Every run ends in order
 // and sends the modem nothing but commands once the door has seen the carrier gone.
