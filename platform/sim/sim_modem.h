@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sim/escape_code.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_serial.h"
 
@@ -154,9 +155,7 @@ class SimModem : public LineDevice {
   std::string last_line_;
 
   // Escape detection while online.
-  double last_data_at_ = 0;
-  int plus_count_ = 0;
-  SimClock::EventId escape_event_ = 0;
+  EscapeCode escape_;
   SimClock::EventId dtr_event_ = 0;
 
   std::vector<SimClock::EventId> call_events_;

@@ -74,12 +74,7 @@ TEST(BeTheCaller, PicocomOnTheCallersTerminalTakesTheWholeValidatedRoad) {
   const std::string log = bbs.Read("cs.log");
   EXPECT_NE(log.find("  Successful session. User has been validated.\r\n"), std::string::npos)
       << log;
-  std::string expected = record;
-  PatchText(expected, ExitInfoRecord::kDataPhone, "314-555-1234", 12);
-  PatchText(expected, ExitInfoRecord::kVoicePhone, "314-555-4321", 12);
-  expected[ExitInfoRecord::kSecurityLevel] = 20;
-  expected[ExitInfoRecord::kSecurityLevel + 1] = 0;
-  EXPECT_EQ(bbs.Read("EXITINFO.BBS"), expected);
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS"), ValidatedRecord(record));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr double kGuard = 1.0;      // silence around "+++"
 constexpr std::size_t kMaxCommandLine = 80;
 }  // namespace
 
-CallerModem::CallerModem(sim::SimClock& clock) : clock_(clock) {}
+CallerModem::CallerModem(sim::SimClock& clock) : clock_(clock), escape_(clock) {}
 
 CallerModem::~CallerModem() { *alive_ = false; }
 
@@ -26,38 +26,17 @@ void CallerModem::Reply(const std::string& text) { Show("\r\n" + text + "\r\n");
 
 void CallerModem::FromTerminal(std::string_view bytes) {
   for (char c : bytes) {
-    const double now = clock_.Now();
     if (state_ == State::kOnline) {
-      if (escape_event_) {
-        clock_.Cancel(escape_event_);
-        escape_event_ = 0;
-        plus_count_ = 0;
-      } else if (c == '+') {
-        if (plus_count_ == 0)
-          plus_count_ = now - last_key_at_ >= kGuard ? 1 : 0;
-        else
-          plus_count_ = now - last_key_at_ <= kGuard ? plus_count_ + 1 : 0;
-        if (plus_count_ == 3) {
-          std::weak_ptr<bool> alive = alive_;
-          escape_event_ = clock_.ScheduleIn(kGuard, [this, alive] {
-            if (auto a = alive.lock(); !a || !*a) return;
-            escape_event_ = 0;
-            plus_count_ = 0;
-            if (state_ != State::kOnline) return;
-            state_ = State::kOnlineCommand;
-            in_command_ = false;
-            previous_ = 0;
-            Reply("OK");
-          });
-        }
-      } else {
-        plus_count_ = 0;
-      }
-      last_key_at_ = now;
+      escape_.Passed(c == '+', kGuard, [this] {
+        if (state_ != State::kOnline) return;
+        state_ = State::kOnlineCommand;
+        in_command_ = false;
+        previous_ = 0;
+        Reply("OK");
+      });
       if (to_line) to_line(std::string_view(&c, 1));
       continue;
     }
-    last_key_at_ = now;
     if (state_ == State::kAnswering) {
       // A key while the modems shake hands abandons the answer, as on a real modem.
       EndCall();
@@ -125,7 +104,7 @@ void CallerModem::Execute(const std::string& line) {
           answer_event_ = 0;
           if (state_ != State::kAnswering) return;
           state_ = State::kOnline;
-          last_key_at_ = clock_.Now();
+          escape_.Restart();
           Reply(connect_);
           if (answered) answered();
         });
@@ -142,7 +121,7 @@ void CallerModem::Execute(const std::string& line) {
         number();
         if (state_ != State::kOnlineCommand) return Reply("ERROR");
         state_ = State::kOnline;
-        last_key_at_ = clock_.Now();
+        escape_.Restart();
         return Reply(connect_);
       case 'Z':
         number();
@@ -180,7 +159,7 @@ void CallerModem::Execute(const std::string& line) {
 void CallerModem::BeginOnline(const std::string& connect) {
   connect_ = connect;
   state_ = State::kOnline;
-  last_key_at_ = clock_.Now();
+  escape_.Restart();
 }
 
 void CallerModem::FromLine(std::string_view bytes) {
@@ -221,16 +200,16 @@ void CallerModem::Connected(const std::string& connect) {
   if (answer_event_) clock_.Cancel(answer_event_);
   ring_event_ = answer_event_ = 0;
   state_ = State::kOnline;
-  last_key_at_ = clock_.Now();
+  escape_.Restart();
   Reply(connect);
 }
 
 void CallerModem::EndCall() {
-  for (auto* id : {&ring_event_, &answer_event_, &escape_event_}) {
+  escape_.Restart();
+  for (auto* id : {&ring_event_, &answer_event_}) {
     if (*id) clock_.Cancel(*id);
     *id = 0;
   }
-  plus_count_ = 0;
   in_command_ = false;
   previous_ = 0;
   state_ = State::kIdle;

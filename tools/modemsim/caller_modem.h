@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sim/escape_code.h"
 #include "platform/sim/sim_clock.h"
 
 namespace cs::modemsim {
@@ -69,9 +70,7 @@ class CallerModem {
   std::string line_;
   bool in_command_ = false;
   char previous_ = 0;
-  double last_key_at_ = -10;
-  int plus_count_ = 0;
-  sim::SimClock::EventId escape_event_ = 0;
+  sim::EscapeCode escape_;
   sim::SimClock::EventId ring_event_ = 0;
   sim::SimClock::EventId answer_event_ = 0;
 };
