@@ -12,6 +12,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/file_faults.h"
+
 namespace cs {
 
 namespace fs = std::filesystem;
@@ -279,7 +281,9 @@ FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
     return result;
   }
   const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+  const int write_fault = SaveFaultAt(SaveStep::WriteTemporary, path);
+  if (write_fault != 0) errno = write_fault;
+  bool ok = write_fault == 0 && WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
   int error = ok ? 0 : errno;
   // The disk refused the new bytes themselves (full, failing): writing them over the old file
   // would fail the same way, halfway through it.
@@ -302,9 +306,12 @@ FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
   }
   if (!ok && error == 0) error = errno;
   ::close(fd);
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
+  if (ok) {
+    const int rename_fault = SaveFaultAt(SaveStep::Rename, path);
+    if (rename_fault != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+      ok = false;
+      error = rename_fault != 0 ? rename_fault : errno;
+    }
   }
   if (!ok) {
     if (named) ::unlink(temp.c_str());
