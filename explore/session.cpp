@@ -43,9 +43,11 @@ class WatchedPort : public SerialPort {
   int ReadChar() override { return port_.ReadChar(); }
   bool SendChar(char c) override {
     if (seen_lost_ && modem_.Carrier()) seen_lost_ = false;
-    if (seen_lost_) after_loss_.back() += c;
     const bool sent = port_.SendChar(c);
-    if (!sent) Lost();
+    if (!sent)
+      Lost();
+    else if (seen_lost_)
+      after_loss_.back() += c;
     return sent;
   }
   bool CarrierLost() override {

@@ -53,8 +53,9 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
     row = input.row;
     col = input.col;
     const std::string& field = input.text;
-    // An input that ran out of time is judged like any other answer; a lost carrier is
-    // found by the prompt that follows.
+    // An input that ran out of time is judged like any other answer. A lost carrier ends the
+    // session here: the "wrong answer" prompt would otherwise go to the modem.
+    if (!CarrierPresent(door)) EndSession(door);
     if (matches(field)) return;
     BlankLines(door, 1);
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
