@@ -1,10 +1,12 @@
 #include "explore/invariants.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
 #include "door/base/exit_info_record.h"
+#include "door/base/working_settings.h"
 
 namespace cs::explore {
 
@@ -81,6 +83,13 @@ std::optional<std::string> NotACommand(const std::string& sent) {
   return std::nullopt;
 }
 
+std::string AttemptFailuresOf(const Plan& plan) {
+  std::string value = "3";  // the road's settings
+  for (const auto& [name, v] : plan.settings)
+    if (name == "AttemptFailures") value = v;
+  return value;
+}
+
 bool DialCharacter(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#' || c == ',' ||
          c == '-' || c == 'W' || c == 'w' || c == '@' || c == '!' || c == ' ';
@@ -96,6 +105,12 @@ std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
   // 1. A bounded, orderly end.
   if (!o.ended)
     return Violation{1, "bounded end", o.stopped + " (bound " + std::to_string(o.bound) + " s)"};
+  // A counted attempt follows at most two collisions in a row (RING, NO DIALTONE, an OK).
+  const long attempts = std::max<long>(TextToNumber(AttemptFailuresOf(plan)), 1);
+  if (static_cast<long>(o.dials.size()) > 3 * attempts + 3)
+    return Violation{
+        1, "bounded end",
+        std::to_string(o.dials.size()) + " dials for " + std::to_string(attempts) + " attempts"};
   if (o.crashed && plan.disk == "crash") {
     // The machine stopped between writing the temporary and renaming it: the old file must
     // be there whole. What the door did after the stop is not a real session any more.

@@ -51,7 +51,9 @@ std::string PhoneVariant(SplitMix64& r, const std::string& usual) {
 
 void SwitchSettings(Plan& p, SplitMix64& r) {
   auto set = [&](const char* name, std::string value) { p.settings.emplace_back(name, value); };
-  const std::vector<std::string> small = {"-3", "-1", "0", "1", "2", "3", "5", "32767", "abc"};
+  // 99 is the most the editor takes; a hand-written 32767 would dial for three weeks, which is
+  // what the sysop asked for and too long to simulate by the thousand.
+  const std::vector<std::string> small = {"-3", "-1", "0", "1", "2", "3", "5", "99", "abc"};
   if (r.Chance(60)) set("AttemptFailures", r.Pick(small));
   if (r.Chance(30)) set("DialMethod", std::to_string(r.Between(0, 3)));
   if (r.Chance(40)) set("HangupMethod", std::to_string(r.Between(0, 2)));
@@ -165,6 +167,15 @@ void SwitchModem(Plan& p, SplitMix64& r, bool results, bool faults) {
           e.arg = std::to_string(r.Between(-1, 120));
           break;
       }
+      p.modem_events.push_back(e);
+    }
+    // Line noise that does not stop: a byte every few hundredths of a second from a moment
+    // on, for a while or (-1) for the rest of the session.
+    if (r.Chance(15)) {
+      TimedEvent e;
+      e.at = r.Seconds(0, 60);
+      e.kind = "storm";
+      e.arg = std::to_string(r.Chance(50) ? -1 : r.Between(1, 300));
       p.modem_events.push_back(e);
     }
   }

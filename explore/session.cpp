@@ -233,14 +233,16 @@ void LayOut(const Plan& p, const fs::path& dir) {
 double Bound(const Plan& p) {
   const Settings s = PlanSettings(p);
   const double minutes = std::clamp<double>(TextToNumber(p.minutes), 0, 1000);
-  const double attempts = std::clamp<double>(TextToNumber(s[Setting::AttemptFailures]), 1, 100);
+  const double attempts = std::max<double>(TextToNumber(s[Setting::AttemptFailures]), 1);
   const double settling = std::clamp<double>(TextToNumber(s[Setting::SettlingTime]), 0, 32767);
   double extra = 0;
   for (const auto& k : p.keys) {
     if (k.kind == "alta") extra += 60;
     if (k.kind == "altc") extra += std::atof(k.arg.c_str()) + 60;
   }
-  const double dialing = (static_cast<double>(p.dials.size()) + attempts + 2) * 200;
+  // A counted attempt may follow at most two collisions (RING, NO DIALTONE, an OK to the
+  // dial); each dial, with its pauses and a hang-up, takes well under 200 seconds.
+  const double dialing = (3 * attempts + 3) * 200;
   return 600 + minutes * 60 + 360 + extra + dialing + settling;
 }
 
@@ -359,6 +361,13 @@ struct World {
   Caller caller;
 };
 
+// Noise faster than the door's polls, until `until`.
+void Storm(World& w, double until) {
+  if (w.sim.clock.Now() > until) return;
+  w.modem.Noise(std::string(1, static_cast<char>(0xB0 + static_cast<int>(w.sim.clock.Now()) % 16)));
+  w.sim.clock.ScheduleIn(0.04, [&w, until] { Storm(w, until); });
+}
+
 void Schedule(const Plan& p, World& w, bool trace) {
   sim::SimClock& clock = w.sim.clock;
   const double start = clock.Now();
@@ -370,6 +379,7 @@ void Schedule(const Plan& p, World& w, bool trace) {
       if (trace) std::fprintf(stderr, "%9.1f modem: %s\n", w.sim.clock.Now(), e.kind.c_str());
       if (e.kind == "noise") w.modem.Noise(e.arg);
       if (e.kind == "blip") w.modem.CarrierBlip(value);
+      if (e.kind == "storm") Storm(w, value < 0 ? 1e9 : w.sim.clock.Now() + value);
       if (e.kind == "power") {
         w.modem.SetPowered(false);
         if (value >= 0) w.sim.clock.ScheduleIn(value, [&w] { w.modem.SetPowered(true); });

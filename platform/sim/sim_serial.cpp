@@ -48,11 +48,10 @@ void SimSerialPort::DiscardInput() {
   UpdateReceiveThrottle();
 }
 
+// Like the real driver, a poll that finds nothing waits up to one clock tick and reports
+// what arrived meanwhile.
 int SimSerialPort::Available() {
-  if (rx_.empty()) {
-    clock_.IdlePoll();
-    return 0;
-  }
+  if (rx_.empty()) clock_.IdlePoll();
   return static_cast<int>(rx_.size());
 }
 
