@@ -8,6 +8,7 @@
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/text_file.h"
+#include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
 #include "platform/files.h"
@@ -78,9 +79,11 @@ void ShowWelcomeFile(Door& door) {
   if (door.drop.AnsiFlag != 0 && !FileExists(file))
     file = ResolvePath(base + ".ASC", door.work_dir);
   if (!FileExists(file)) return;
-  // A lost carrier during the file is found by the next prompt.
+  // A lost carrier during the file ends the session once the file is logged as sent: the
+  // briefing that follows would begin by clearing the screen of a modem in command mode.
   ShowTextFile(door, file);
   LogLine(door, "  Welcome file sent.");
+  if (!CarrierPresent(door)) EndSession(door);
 }
 
 void LockOutCaller(Door& door) {

@@ -70,7 +70,9 @@ void RoadRig::Say(std::string shown, std::string typed) {
   steps_.push_back(Step{std::move(shown), std::move(typed), false});
 }
 
-void RoadRig::HangUpWhen(std::string shown) { steps_.push_back(Step{std::move(shown), {}, true}); }
+void RoadRig::HangUpWhen(std::string shown, double delay) {
+  steps_.push_back(Step{std::move(shown), {}, true, delay});
+}
 
 void RoadRig::Local(std::string shown, int key) { local_steps_.push_back({std::move(shown), key}); }
 
@@ -144,7 +146,7 @@ void RoadRig::PushCallerSteps() {
       s.typed = Replace(s.typed, "{pw}", session_password_);
     }
     if (s.hang_up)
-      caller().HangUpWhen(s.shown);
+      caller().HangUpWhen(s.shown, s.delay);
     else
       caller().When(s.shown, s.typed);
   }
@@ -220,5 +222,21 @@ std::vector<std::string> RoadRig::Events() const {
 std::string RoadRig::Seen() const { return world_ ? world_->caller.ReceivedText() : std::string(); }
 
 int RoadRig::TimesSeen(const std::string& text) const { return TimesSeenIn(Seen(), text); }
+
+std::string RoadRig::SentAfterCarrierLoss() const {
+  if (!world_) return {};
+  const std::string& sent = world_->serial.after_loss;
+  std::string rest;
+  for (std::size_t at = 0; at < sent.size();) {
+    if (sent.compare(at, 3, "+++") == 0) {
+      at += 3;
+    } else if (sent.compare(at, 2, "AT") == 0 && sent.find('\r', at) != std::string::npos) {
+      at = sent.find('\r', at) + 1;
+    } else {
+      rest += sent[at++];
+    }
+  }
+  return rest;
+}
 
 }  // namespace cs::testing
