@@ -32,6 +32,7 @@ void SimSerialPort::UpdateReceiveThrottle() {
 bool SimSerialPort::Open(const PortSettings& settings) {
   opens_.push_back(settings);
   open_ = true;
+  gone_ = false;
   handshake_ = settings.handshake;
   xoff_paused_ = false;
   sent_xoff_ = false;
@@ -64,9 +65,15 @@ int SimSerialPort::ReadChar() {
 }
 
 bool SimSerialPort::SendChar(char c) {
-  if (!open_) return true;
+  if (!open_ || gone_) return true;
+  const double began = clock_.Now();
   while (!ClearToSend()) {
     if (carrier_watch_ == 1 && !Dcd()) return false;
+    // As with the real driver, output held up this long means the line is gone.
+    if (clock_.Now() - began > kStallSeconds) {
+      gone_ = true;
+      return true;
+    }
     clock_.Advance(SimClock::kTick);
   }
   sent_ += c;
@@ -74,7 +81,7 @@ bool SimSerialPort::SendChar(char c) {
   return true;
 }
 
-bool SimSerialPort::CarrierLost() { return open_ && !Dcd(); }
+bool SimSerialPort::CarrierLost() { return open_ && (gone_ || !Dcd()); }
 
 void SimSerialPort::SetDtr(bool on) {
   dtr_ = on;
