@@ -171,6 +171,14 @@ void SwitchModem(Plan& p, SplitMix64& r, bool results, bool faults) {
     }
     // Line noise that does not stop: a byte every few hundredths of a second from a moment
     // on, for a while or (-1) for the rest of the session.
+    // Someone calls the board while the door works (RING from an idle modem).
+    if (r.Chance(30)) {
+      TimedEvent e;
+      e.at = r.Seconds(0, 300);
+      e.kind = "ring";
+      e.arg = std::to_string(r.Between(1, 10));
+      p.modem_events.push_back(e);
+    }
     if (r.Chance(15)) {
       TimedEvent e;
       e.at = r.Seconds(0, 60);

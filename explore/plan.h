@@ -11,8 +11,10 @@ namespace cs::explore {
 // Something that happens at a moment of the session (seconds after its start).
 struct TimedEvent {
   double at = 0;
-  std::string kind;  // modem: noise, blip, power; sysop: altc, alth, alta, alts, altx, esc
-  std::string arg;   // noise: the bytes; blip, power, altc: seconds; altx: the answer key
+  std::string kind;  // modem: noise, blip, power, ring, storm; sysop: altc, alth, alta, alts,
+                     // altx, esc
+  std::string arg;   // noise: the bytes; blip, power, storm, altc: seconds; ring: how many
+                     // rings; altx: the answer key
   bool operator==(const TimedEvent&) const = default;
 };
 

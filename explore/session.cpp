@@ -379,6 +379,7 @@ void Schedule(const Plan& p, World& w, bool trace) {
       if (trace) std::fprintf(stderr, "%9.1f modem: %s\n", w.sim.clock.Now(), e.kind.c_str());
       if (e.kind == "noise") w.modem.Noise(e.arg);
       if (e.kind == "blip") w.modem.CarrierBlip(value);
+      if (e.kind == "ring") w.modem.IncomingCall(static_cast<int>(value));
       if (e.kind == "storm") Storm(w, value < 0 ? 1e9 : w.sim.clock.Now() + value);
       if (e.kind == "power") {
         w.modem.SetPowered(false);
