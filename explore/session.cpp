@@ -118,15 +118,6 @@ std::uint64_t Fnv(std::uint64_t h, const std::string& bytes) {
   return (h ^ 0xFF) * 0x100000001B3ull;
 }
 
-// One 158-byte USERS.BBS record with a name and two phone numbers.
-std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice) {
-  std::string rec(158, '\0');
-  testing::PatchText(rec, 0, name, 35);
-  testing::PatchText(rec, 78, data, 12);
-  testing::PatchText(rec, 91, voice, 12);
-  return rec;
-}
-
 void Write(const fs::path& path, const std::string& bytes) {
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -202,12 +193,13 @@ void LayOut(const Plan& p, const fs::path& dir) {
   }
 
   if (p.users >= 0) {
-    std::string users = UserRecord("JOHN CALLER", p.data.substr(0, 12), p.voice.substr(0, 12));
+    std::string users =
+        testing::UserRecord("JOHN CALLER", p.data.substr(0, 12), p.voice.substr(0, 12));
     for (int i = 0; i < p.users; ++i) {
       const bool dupe = i < p.dupes;
-      users += UserRecord("USER " + std::to_string(i),
-                          dupe ? p.data.substr(0, 12) : "555-" + std::to_string(1000 + i),
-                          dupe && i % 2 ? p.voice.substr(0, 12) : "636-555-0000");
+      users += testing::UserRecord("USER " + std::to_string(i),
+                                   dupe ? p.data.substr(0, 12) : "555-" + std::to_string(1000 + i),
+                                   dupe && i % 2 ? p.voice.substr(0, 12) : "636-555-0000");
     }
     Write(dir / "USERS.BBS", users);
   }

@@ -19,14 +19,6 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 }  // namespace
 
-std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice) {
-  std::string rec(158, '\0');
-  PatchText(rec, 0, name, 35);
-  PatchText(rec, 78, data, 12);
-  PatchText(rec, 91, voice, 12);
-  return rec;
-}
-
 Settings RoadSettings() {
   Settings s = BoardSettings();
   s[Setting::SysopName] = "Sam Sysop";
