@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "door/base/door.h"
-#include "door/base/end_session.h"
 #include "door/console/input.h"
 #include "door/console/text_file.h"
 #include "door/modem/modem.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "door/base/door.h"
-#include "door/base/end_session.h"
 #include "door/check/set_up_check.h"
 #include "door/session/session.h"
 #include "platform/command_line.h"
@@ -104,13 +103,7 @@ int main(int argc, char** argv) {
     if (!console.Headless()) return;
     cs::posix::WriteToStandardError("cs: " + cs::Cp437ToUtf8(cs::VisibleControls(line)) + "\n");
   };
-  try {
-    cs::RunDoor(door);
-  } catch (const cs::SessionEnded&) {
-  } catch (...) {
-    // RunDoor ends every session in order; an exception from that end itself must still not
-    // turn into an abort: the BBS expects status 0.
-  }
+  cs::RunDoor(door);
   console.Present();
   console.Shutdown();
   return 0;

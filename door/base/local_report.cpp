@@ -1,6 +1,10 @@
 #include "door/base/local_report.h"
 
+#include <algorithm>
+#include <string>
+
 #include "door/base/colours.h"
+#include "door/base/log_line.h"
 
 namespace cs {
 
@@ -19,6 +23,17 @@ void ReportText(Door& door, int fg, std::string_view text) {
 void ReportLine(Door& door, int fg, std::string_view text) {
   ReportText(door, fg, text);
   door.machine.screen.NewLine();
+}
+
+void ShowLocal(Door& door, std::string_view text) {
+  door.machine.screen.Print(text);
+  door.machine.screen.NewLine();
+}
+
+void ShowAndLog(Door& door, std::string_view text) {
+  ShowLocal(door, text);
+  const std::size_t start = std::min(text.find_first_not_of(' '), text.size());
+  LogLine(door, "  " + std::string(text.substr(start)));
 }
 
 void CopyReportFromScreen(Door& door) {

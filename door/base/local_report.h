@@ -14,6 +14,12 @@ void BeginFatalReport(Door& door, bool beep);
 void ReportText(Door& door, int fg, std::string_view text);
 void ReportLine(Door& door, int fg, std::string_view text);
 
+// The text and a line end on the local screen, in its present colour.
+void ShowLocal(Door& door, std::string_view text);
+// ShowLocal, and the same text as an event line of cs.log: the log's two-blank indent, then
+// the text without the blanks it may start with on the screen.
+void ShowAndLog(Door& door, std::string_view text);
+
 // Hands a report to door.report_copy (nobody may be watching the local screen): the report
 // that now stands on the local screen, its rows that are not blank; or one line.
 void CopyReportFromScreen(Door& door);

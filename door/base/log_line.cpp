@@ -1,6 +1,7 @@
+#include "door/base/log_line.h"
+
 #include <cstdio>
 
-#include "door/base/end_session.h"
 #include "platform/files.h"
 #include "platform/visible_text.h"
 

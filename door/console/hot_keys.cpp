@@ -3,7 +3,9 @@
 #include <string>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
+#include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/console/chat.h"
 #include "door/console/input.h"
 #include "door/console/status_line.h"
@@ -21,8 +23,7 @@ void HangUpKey(Door& door) {
   do {
     screen.SetColour(colour::LightGrey, colour::Black);
     screen.ClearTextArea();
-    screen.Print("Hanging up.");
-    screen.NewLine();
+    ShowLocal(door, "Hanging up.");
     HangUp(door, door.cfg.HangupMethod);
     door.machine.clock.WaitSeconds(1);
   } while (CarrierPresent(door));
@@ -50,7 +51,7 @@ void ReturnToBbsKey(Door& door) {
 
   if (answer && (*answer == 'Y' || *answer == 'y')) {
     LogLine(door, "  Operator terminated session from console.");
-    EndSession(door);
+    throw SessionStop{};
   }
   screen.SetCursor(row, col);
 }

@@ -1,6 +1,6 @@
 #include "door/console/output.h"
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/modem/modem.h"
 
 namespace cs {
@@ -30,7 +30,7 @@ void SendWithLineEnd(Door& door, int fg, int bg, std::string_view text, bool lin
       out += "\r\n";
   }
   Transmit(door, out);
-  if (!CarrierPresent(door)) EndSession(door);
+  if (!CarrierPresent(door)) throw SessionStop{};
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ void Transmit(Door& door, std::string_view bytes) {
   if (door.session.LocalMode || bytes.empty()) return;
   // Without a carrier the modem is in command mode and would take the caller's text for
   // commands ("ATA" in a line makes it answer): the session ends instead.
-  if (!CarrierPresent(door)) EndSession(door);
+  if (!CarrierPresent(door)) throw SessionStop{};
   door.machine.serial.SendString(bytes);
 }
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/base/end_session.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/console/hot_keys.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -103,7 +104,7 @@ void EnforceTimeLimit(Door& door) {
     LogLine(door, "  User's time limit has expired.");
     // Before the call-back the caller goes back to the BBS still connected; after it the
     // line is dropped and the waiting code's next carrier test ends the session.
-    if (!door.session.CallBackStarted) EndSession(door);
+    if (!door.session.CallBackStarted) throw SessionStop{};
     HangUp(door, door.cfg.HangupMethod);
     return;
   }
@@ -196,7 +197,7 @@ void PopupMessage(Door& door, int window_attr, int text_fg, std::string_view mes
       if (!local_key->extended()) key = local_key->ch;
     } else if (!door.session.LocalMode) {
       if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
-      if (!CarrierPresent(door)) EndSession(door);
+      if (!CarrierPresent(door)) throw SessionStop{};
     }
     const bool last_pass = ElapsedSeconds(door, door.WaitStart) >= limit;
     if (!no_status) RefreshStatusLine(door);

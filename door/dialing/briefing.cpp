@@ -4,7 +4,8 @@
 #include <string>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/base/working_settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -30,7 +31,7 @@ char AskKey(Door& door, int fg, const std::string& prompt, const std::string& ke
             bool erase) {
   if (limit > 0) door.InactivityLimit = limit;
   const std::optional<char> answer = PromptKey(door, fg, 0, prompt, keys, erase);
-  if (!answer) EndSession(door);
+  if (!answer) throw SessionStop{};
   return *answer;
 }
 
@@ -105,7 +106,7 @@ void ShowTollPolicy(Door& door) {
   door.InactivityLimit = 60;
   PromptKey(door, colour::White, colour::Black,
             "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", "\r", true);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 // One step of the ATA simulation: what is happening below, then what the caller would see.
@@ -262,7 +263,7 @@ void BriefingInstructions(Door& door) {
                 "  Would you like to see a simulation of the ATA command (Y,n):", "\rYyNn", true);
   // A time-out here is left to the next prompt; a lost carrier ends the session before the
   // screen is cleared, since the modem would read the clearing as a command.
-  if (!simulation && !CarrierPresent(door)) EndSession(door);
+  if (!simulation && !CarrierPresent(door)) throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
   if (simulation && IsNo(*simulation)) {
     ClearScreen(door, colour::LightGrey, colour::Black);
@@ -323,13 +324,13 @@ CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
       door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", false);
   if (!last_chance || (*last_chance != 'A' && *last_chance != 'a')) {
     LogLine(door, "  User opted to disconnect and begin verification at " + dial_number + ".");
-    if (!last_chance) EndSession(door);
+    if (!last_chance) throw SessionStop{};
   } else {
     LogLine(door, "  User aborted just prior to call back.");
     ClearScreen(door, colour::LightGrey, colour::Black);
     SendLine(door, colour::Blink + colour::White, colour::Black,
              "  Program has been aborted. Returning to " + door.cfg.BbsName + ".");
-    EndSession(door);
+    throw SessionStop{};
   }
   ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);

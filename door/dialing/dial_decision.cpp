@@ -1,7 +1,8 @@
 #include "door/dialing/dial_decision.h"
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/bbsfiles/line_reader.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kControlReadWindow = 45;
 bool AskYesNo(Door& door, const std::string& prompt) {
   const std::optional<char> key =
       PromptKey(door, colour::White, colour::Black, prompt, "\rNnYy", false);
-  if (!key) EndSession(door);
+  if (!key) throw SessionStop{};
   return *key == 'Y' || *key == 'y';
 }
 
@@ -33,7 +34,7 @@ bool AskTollQuestion(Door& door, const std::string& number) {
   BlankLines(door, 1);
   SendLine(door, fg, 0, "  Returning you to " + door.cfg.BbsName + ". Please try again!");
   door.machine.clock.WaitSeconds(2);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ void RefuseOutOfRange(Door& door) {
   LogLine(door, "  User's number did not check while CS was operating under ABSOLUTE mode.");
   LogLine(door, "  Terminating session as a result.");
   door.machine.clock.WaitSeconds(2);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 DialDecision MakeDialDecision(Door& door, const std::string& number, Usage dial_control_usage) {

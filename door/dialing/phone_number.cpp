@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/modem/modem.h"
@@ -31,7 +32,7 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
                                                .value = field,
                                                .field_attr = kFieldAttr,
                                                .char_set = CharSet::Digits});
-    if (!CarrierPresent(door)) EndSession(door);
+    if (!CarrierPresent(door)) throw SessionStop{};
     field = input.text;
     if (input.exit != InputExit::Enter) continue;
     const bool answered = field.size() == default_text.size() && AllDigits(field);
@@ -45,7 +46,7 @@ void WaitForEnter(Door& door, bool erase) {
   door.InactivityLimit = 120;
   if (!PromptKey(door, colour::LightRed, colour::Black, "  <WAITING> Please press enter.", "\r",
                  erase))
-    EndSession(door);
+    throw SessionStop{};
 }
 
 void ShowNewNumber(Door& door, std::string_view label, std::string_view number) {

@@ -1,7 +1,8 @@
 #include "door/dialing/screening.h"
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/bbsfiles/phonenum_ctl.h"
 #include "door/bbsfiles/user_base.h"
 #include "door/console/input.h"
@@ -69,7 +70,7 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
   const UserBaseScan scan = ScanUserBase(door, data_number, voice_number, duplicate_found);
   if (scan == UserBaseScan::Missing || scan == UserBaseScan::ReadError) return scan;
   BlankLines(door, 1);
-  if (!CarrierPresent(door)) EndSession(door);
+  if (!CarrierPresent(door)) throw SessionStop{};
 
   if (duplicate_found) {
     SendLine(door, colour::LightRed, colour::Black,
@@ -83,7 +84,7 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
       PromptKey(door, colour::Yellow, colour::Black,
                 "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", "\r",
                 true);
-      EndSession(door);  // back to the BBS unverified, whatever the answer
+      throw SessionStop{};  // back to the BBS unverified, whatever the answer
     }
   }
 
@@ -97,7 +98,7 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
   door.InactivityLimit = 120;
   if (!PromptKey(door, colour::LightRed, colour::Black,
                  "  <WAITING> Please press enter to continue.", "\r", true))
-    EndSession(door);
+    throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
   return UserBaseScan::Scanned;
 }

@@ -1,4 +1,5 @@
-#include "door/base/end_session.h"
+#include "door/base/local_report.h"
+#include "door/base/session_stop.h"
 #include "door/modem/modem.h"
 
 namespace cs {
@@ -7,12 +8,6 @@ namespace {
 
 constexpr int kDtrTries = 900;  // 2 ticks each: about 99 seconds
 constexpr int kEscapeRounds = 10;
-
-void ShowAndLog(Door& door, const std::string& text) {
-  door.machine.screen.Print(text);
-  door.machine.screen.NewLine();
-  LogLine(door, "  " + text);
-}
 
 }  // namespace
 
@@ -44,7 +39,7 @@ void HangUp(Door& door, setting::HangupMethod method) {
   if (CarrierPresent(door)) {
     ShowAndLog(door, "!!! Unable to disconnect !!!");
     ShowAndLog(door, "Returning caller to BBS.");
-    EndSession(door);
+    throw SessionStop{};
   }
   door.session.DoorHungUp = true;
 }

@@ -1,8 +1,9 @@
 #include "door/session/bbs_files.h"
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -50,7 +51,7 @@ void ShowExitInfoReadError(Door& door) {
   CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(5);
   door.session.LocalMode = true;
-  EndSession(door);
+  throw SessionStop{};
 }
 
 // The sysop's report of a user base the door cannot work without, then the end.
@@ -62,7 +63,7 @@ void ShowExitInfoReadError(Door& door) {
   screen.SetColour(colour::LightGrey, colour::Black);
   CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(5);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 }  // namespace

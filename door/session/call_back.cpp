@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "door/base/end_session.h"
+#include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/base/session_time.h"
 #include "door/base/working_settings.h"
 #include "door/modem/modem.h"
@@ -19,11 +21,6 @@ constexpr int kUncountedRun = 3;
 
 // Seconds the receive buffer is emptied at most before the modem is initialised.
 constexpr int kLongestDrain = 5;
-
-void ShowAndLog(Door& door, const std::string& text) {
-  ShowLocal(door, text);
-  LogLine(door, text);
-}
 
 ModemResult Command(Door& door, std::string_view command, int timeout) {
   door.InactivityLimit = timeout;
@@ -46,9 +43,8 @@ void PrepareModem(Door& door) {
   door.machine.clock.WaitSeconds(2);
 
   if (Command(door, ModemInitCommand(door.cfg.SpeakerMode), 10) == ResultPending) {
-    ShowLocal(door, "!!! Unable to initialize modem! Going down. !!!");
-    LogLine(door, "  !!! Unable to initialize modem! Going down. !!!");
-    EndSession(door);
+    ShowAndLog(door, "!!! Unable to initialize modem! Going down. !!!");
+    throw SessionStop{};
   }
   if (door.cfg.SettlingTime != 0) door.machine.clock.WaitSeconds(door.cfg.SettlingTime);
 
@@ -86,18 +82,13 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
     // Without a port the caller could neither be asked nor heard: say why and stop.
     ShowAndLog(door, "  !!! Unable to set up COM" + std::to_string(door.drop.ComPort) + " at" +
                          NumberText(speed) + " baud: " + port.LastError() + " !!!");
-    EndSession(door);
+    throw SessionStop{};
   }
   port.SetCarrierWatch(1);
   s.PortOpened = true;
 }
 
 }  // namespace
-
-void ShowLocal(Door& door, std::string_view text) {
-  door.machine.screen.Print(text);
-  door.machine.screen.NewLine();
-}
 
 void HangUpWhileCarrier(Door& door, double pause_seconds) {
   while (CarrierPresent(door)) {
@@ -171,7 +162,7 @@ void CallBack(Door& door) {
       case ResultError:
         ShowAndLog(door, "  Modem reports ERROR. Terminating.");
         if (CarrierPresent(door)) HangUp(door, door.cfg.HangupMethod);
-        EndSession(door);
+        throw SessionStop{};
       case ResultNoDialTone:
         ShowLocal(door, "Most likely cause: an inbound collision.");
         ShowLocal(door, "Hanging up again...");
@@ -203,10 +194,10 @@ void CallBack(Door& door) {
     if (aborted || attempt == limit + 1 || connected) break;
   }
 
-  if (aborted) EndSession(door);
+  if (aborted) throw SessionStop{};
   if (!connected) {
     ShowAndLog(door, "  Failure limit reached. Session terminated.");
-    EndSession(door);
+    throw SessionStop{};
   }
   FollowConnectSpeed(door, speed);
 }

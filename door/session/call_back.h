@@ -17,9 +17,6 @@ void CallBack(Door& door);
 // connection at the port's present speed. 0 for results that are no connection.
 std::int32_t ConnectSpeedOf(ModemResult result, std::int32_t port_speed);
 
-// For the sysop's eyes only: prints the text and a line end on the local screen.
-void ShowLocal(Door& door, std::string_view text);
-
 // Local screen only: "Hanging up.", HangUp and a pause, repeated while a carrier remains.
 void HangUpWhileCarrier(Door& door, double pause_seconds);
 

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/text_file.h"
@@ -56,7 +57,7 @@ void TerminalTest(Door& door) {
   door.InactivityLimit = 120;
   const std::optional<char> key = PromptKey(door, colour::LightGrey, colour::Black,
                                             "Do you wish to continue? (Y/n):", "YyNn\r", false);
-  if (!key) EndSession(door);
+  if (!key) throw SessionStop{};
   BlankLines(door, 1);
   if (*key == 'N' || *key == 'n') {
     LogLine(door, "  User indicated trouble with ANSI relocation. Terminating.");
@@ -66,7 +67,7 @@ void TerminalTest(Door& door) {
              "ANSI relocation/screen lengths. He will validate you with an alternate");
     SendLine(door, colour::LightGrey, colour::Black, "method.");
     door.machine.clock.WaitSeconds(7);
-    EndSession(door);
+    throw SessionStop{};
   }
   LogLine(door, "  User opted to continue following ANSI compatibility testing.");
   ClearScreen(door, colour::LightGrey, colour::Black);
@@ -83,7 +84,7 @@ void ShowWelcomeFile(Door& door) {
   // briefing that follows would begin by clearing the screen of a modem in command mode.
   ShowTextFile(door, file);
   LogLine(door, "  Welcome file sent.");
-  if (!CarrierPresent(door)) EndSession(door);
+  if (!CarrierPresent(door)) throw SessionStop{};
 }
 
 void LockOutCaller(Door& door) {
@@ -102,7 +103,7 @@ void LockOutCaller(Door& door) {
     CopyReportLine(door, "EXITINFO.BBS could not be written: the caller was NOT locked off.");
     door.machine.clock.WaitSeconds(3);
   }
-  EndSession(door);
+  throw SessionStop{};
 }
 
 void LocalStop(Door& door) {
@@ -115,7 +116,7 @@ void LocalStop(Door& door) {
   const std::int32_t start = NowSeconds(door);
   while (ElapsedSeconds(door, start) < 320 && !door.machine.keyboard.ReadKey()) {
   }
-  EndSession(door);
+  throw SessionStop{};
 }
 
 void HangUpForCallBack(Door& door) {

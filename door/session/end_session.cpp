@@ -1,7 +1,8 @@
-#include "door/base/end_session.h"
+#include "door/session/end_session.h"
 
 #include <string>
 
+#include "door/base/log_line.h"
 #include "door/modem/modem.h"
 #include "platform/files.h"
 #include "platform/visible_text.h"
@@ -76,7 +77,6 @@ void EndSession(Door& door) {
   LogLine(door, ClockTimeText(door) + " " + ClockDateText(door) + " CS SESSION ENDS.");
   LogLine(door, " ");
   LogLine(door, " ");
-  throw SessionEnded{};
 }
 
 }  // namespace cs

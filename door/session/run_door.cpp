@@ -1,13 +1,16 @@
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/dialing/briefing.h"
 #include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
 #include "door/session/driver.h"
+#include "door/session/end_session.h"
 #include "door/session/session.h"
 #include "door/session/start_up.h"
 #include "door/session/verification.h"
@@ -16,7 +19,7 @@ namespace cs {
 
 namespace {
 
-[[noreturn]] void RunPhases(Door& door) {
+void RunPhases(Door& door) {
   StartUp(door);
   AlreadyValidatedCheck(door);
   StartOfSession(door);
@@ -40,28 +43,36 @@ namespace {
   HangUpForCallBack(door);
   CallBack(door);
   VerifyCaller(door);
-  EndSession(door);
 }
 
 // A fault of the door itself (out of memory, a broken invariant) still ends the session the
 // usual way: the sysop finds it in the log and the BBS gets the caller back.
-[[noreturn]] void EndAfterInternalError(Door& door, const std::string& what) {
+void ReportInternalError(Door& door, const std::string& what) {
   LogLine(door, "  !!! Internal error: " + what + " !!!");
   CopyReportLine(door, "INTERNAL ERROR: " + what);
-  EndSession(door);
 }
 
 }  // namespace
 
 void RunDoor(Door& door) {
+  RunDoor(door, [&door] { RunPhases(door); });
+}
+
+void RunDoor(Door& door, const std::function<void()>& phases) {
   try {
-    RunPhases(door);
-  } catch (const SessionEnded&) {
-    throw;
+    phases();
+  } catch (const SessionStop&) {
+    // The usual way out: whoever stopped the session has said why.
   } catch (const std::exception& e) {
-    EndAfterInternalError(door, e.what());
+    ReportInternalError(door, e.what());
   } catch (...) {
-    EndAfterInternalError(door, "unknown exception");
+    ReportInternalError(door, "unknown exception");
+  }
+  try {
+    EndSession(door);
+  } catch (...) {
+    // A fault in the end itself still must not turn into an abort: the BBS expects status 0
+    // and gets the caller back all the same.
   }
 }
 

@@ -6,12 +6,14 @@
 
 #include "config/settings_file.h"
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/base/working_settings.h"
 #include "door/bbsfiles/drop_file.h"
 #include "door/console/output.h"
 #include "door/dialing/weekday.h"
+#include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "platform/files.h"
 
@@ -25,7 +27,7 @@ namespace {
   CopyReportFromScreen(door);
   door.machine.clock.WaitSeconds(seconds);
   door.session.LocalMode = true;
-  EndSession(door);
+  throw SessionStop{};
 }
 
 std::string WithoutDashes(std::string text) {
@@ -129,16 +131,23 @@ void StartUp(Door& door) {
 
   if (ReadDropFile(door) != 0) {
     door.session.LocalMode = true;
-    EndSession(door);
+    throw SessionStop{};
   }
   if (ReadExitInfo(door) != 0) {
     door.session.LocalMode = true;
-    EndSession(door);
+    throw SessionStop{};
   }
 
   SetLineSpeeds(door);
   OpenSerialPort(door);
-  ClearScreen(door, colour::LightGrey, colour::Black);
+  if (CarrierPresent(door)) {
+    ClearScreen(door, colour::LightGrey, colour::Black);
+  } else {
+    // A caller gone before the door started is found by the first greeting, once his
+    // session's start is logged; the modem, in command mode, is not sent the clearing.
+    door.machine.screen.SetColour(colour::LightGrey, colour::Black);
+    door.machine.screen.ClearTextArea();
+  }
 }
 
 void AlreadyValidatedCheck(Door& door) {
@@ -152,7 +161,7 @@ void AlreadyValidatedCheck(Door& door) {
   SendLine(door, colour::LightMagenta, colour::Black, "  Returning you to the BBS . . . ..");
   BlankLines(door, 1);
   door.machine.clock.WaitSeconds(2);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 void WeekendRelease(Door& door) {

@@ -5,7 +5,7 @@
 namespace cs {
 
 // The door's start-up, in the order the session runs it. Each step that meets a fatal
-// condition shows its report and ends the session (EndSession throws SessionEnded).
+// condition shows its report and stops the session (throws SessionStop).
 
 // From program entry to a cleared screen: time limit running and hot keys registered, start
 // time, CS.CFG and the working values, cs.log, the drop file, EXITINFO.BBS, the line speeds,

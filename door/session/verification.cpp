@@ -4,8 +4,9 @@
 #include <string>
 
 #include "door/base/colours.h"
-#include "door/base/end_session.h"
 #include "door/base/local_report.h"
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
 #include "door/base/working_settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
@@ -32,7 +33,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 [[noreturn]] void HangUpAndEnd(Door& door, const std::string& log_text) {
   HangUpWhileCarrier(door, 2);
   LogLine(door, log_text);
-  EndSession(door);
+  throw SessionStop{};
 }
 
 // One password question with three tries. `matches` judges the typed field. The question is
@@ -58,7 +59,7 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
     // and a last wrong try is still logged as the failure it is.
     const bool right = matches(field);
     const bool last_try = !right && wrong + 1 == kTries;
-    if (!last_try && !CarrierPresent(door)) EndSession(door);
+    if (!last_try && !CarrierPresent(door)) throw SessionStop{};
     if (right) return;
     if (CarrierPresent(door)) BlankLines(door, 1);
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
@@ -96,7 +97,7 @@ void VerifyCaller(Door& door) {
   // A dial that brought no answer from the modem in time counts as connected, but the modem
   // may still be dialing: without a carrier it is greeted with nothing, as it would read the
   // greeting as commands.
-  if (!CarrierPresent(door)) EndSession(door);
+  if (!CarrierPresent(door)) throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
   SendLine(door, colour::LightCyan, colour::Black,
@@ -133,7 +134,7 @@ void VerifyCaller(Door& door) {
       SendLine(door, 11, 0, "  Please disconnect now.");
       ShowLocal(door, "");
       HangUpWhileCarrier(door, 1);
-      EndSession(door);
+      throw SessionStop{};
     }
     SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
     door.machine.clock.WaitSeconds(2);
@@ -149,7 +150,7 @@ void VerifyCaller(Door& door) {
     SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
     ShowLocal(door, "");
     HangUpWhileCarrier(door, 1);
-    EndSession(door);
+    throw SessionStop{};
   }
   SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
   door.machine.clock.WaitSeconds(2);

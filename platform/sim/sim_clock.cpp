@@ -37,8 +37,10 @@ void SimClock::Advance(double seconds) {
 }
 
 void SimClock::AdvanceTo(double absolute) {
-  if (absolute - start_offset_ > runaway_limit_)
+  if (absolute - start_offset_ > runaway_limit_) {
+    ran_away_ = true;
     throw TimeRanAway("simulated time ran past " + std::to_string(runaway_limit_) + " s");
+  }
   // Events may schedule further events or wait themselves; run them in time order.
   while (!events_.empty() && events_.begin()->first <= absolute) {
     auto it = events_.begin();

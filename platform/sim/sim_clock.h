@@ -39,6 +39,9 @@ class SimClock : public Clock {
 
   // Simulated seconds after which Advance throws TimeRanAway (default: three days).
   void SetRunawayLimit(double seconds) { runaway_limit_ = seconds; }
+  // True once TimeRanAway was thrown. The door's frame catches every exception (and ends the
+  // session as after an internal error), so a test of a whole session asks here.
+  bool RanAway() const { return ran_away_; }
 
   double TimeOfDay() override;
   Date Today() override;
@@ -67,6 +70,7 @@ class SimClock : public Clock {
   double start_offset_;  // time of day at construction
   double now_;           // seconds since the start day's midnight
   double runaway_limit_ = 3 * 86400.0;
+  bool ran_away_ = false;
   std::multimap<double, std::pair<EventId, std::function<void()>>> events_;
   EventId next_id_ = 1;
   int retraces_ = 0;

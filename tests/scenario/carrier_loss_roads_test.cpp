@@ -27,6 +27,20 @@ void SysopPressesWhen(RoadRig& road, std::string shown, Key key) {
   });
 }
 
+// The session's end lines close the log.
+void ExpectEndLines(const RoadRig& road) {
+  const auto log = road.LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_THAT(log[log.size() - 3], HasSubstr(" CS SESSION ENDS."));
+}
+
+void ExpectEndedOnTheLostCarrier(const RoadRig& road) {
+  const std::vector<std::string> events = road.Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST! Abnormal exit at "));
+  ExpectEndLines(road);
+}
+
 TEST(CarrierLoss, NothingButModemCommandsFollow) {
   struct Case {
     const char* name;
@@ -45,12 +59,7 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
        }},
       {"hang-up at the offer of the simulation",
        [](RoadRig& road) {
-         road.Say(prompt::kContinue, "\r");
-         road.Say(prompt::kAreaCode, "\r");
-         road.Say(prompt::kPressEnter, "\r");
-         road.Say(prompt::kCheckCompleted, "");
-         road.Say(prompt::kEnterToContinue, "\r");
-         road.Say(prompt::kEnterToContinue, "\r");
+         road.AnswerUpToSimulation();
          road.HangUpWhen(prompt::kSimulation, 5);
        }},
       // The call-back's dial has no answer from the modem in time: taken as connected, but
@@ -68,12 +77,7 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
     road.RunSession();
 
     EXPECT_EQ(road.SentAfterCarrierLoss(), "");
-    const std::vector<std::string> events = road.Events();
-    ASSERT_FALSE(events.empty());
-    EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST! Abnormal exit at "));
-    const auto log = road.LogLines();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_THAT(log[log.size() - 3], HasSubstr(" CS SESSION ENDS."));
+    ExpectEndedOnTheLostCarrier(road);
   }
 }
 
@@ -81,12 +85,7 @@ TEST(CarrierLoss, NothingButModemCommandsFollow) {
 // next line, "ATA", must not reach the modem, which would take it for a command and answer.
 // Every output looks for the carrier before it sends anything.
 TEST_F(Road, OutputLooksForTheCarrierBeforeSending) {
-  Say(prompt::kContinue, "\r");
-  Say(prompt::kAreaCode, "\r");
-  Say(prompt::kPressEnter, "\r");
-  Say(prompt::kCheckCompleted, "");
-  Say(prompt::kEnterToContinue, "\r");
-  Say(prompt::kEnterToContinue, "\r");
+  AnswerUpToSimulation();
   Say(prompt::kSimulation, "y");
   Say("Press enter to begin simulation", "\r");
   Say("Press enter for the next step.", "\r");
@@ -95,9 +94,27 @@ TEST_F(Road, OutputLooksForTheCarrierBeforeSending) {
 
   EXPECT_THAT(modem().Commands(), ::testing::IsEmpty());
   EXPECT_EQ(modem().state(), sim::SimModem::State::kIdle);
+  ExpectEndedOnTheLostCarrier(*this);
+}
+
+// The caller has gone before the door starts: his session is logged, and the modem, in
+// command mode, is sent nothing at all.
+TEST_F(Road, ACallerGoneBeforeTheDoorStartsIsLoggedAndSentNothing) {
+  folder.Write("CSWELCUM.ANS", "Welcome!\r\n");
+  Whenever([this] {
+    modem().PeerHangsUp();
+    return true;
+  });
+  RunSession();
+
+  const auto log = LogLines();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_THAT(log[3], HasSubstr(" CS SESSION START, JOHN CALLER online."));
   const std::vector<std::string> events = Events();
-  ASSERT_FALSE(events.empty());
-  EXPECT_THAT(events.back(), StartsWith("  CARRIER LOST! Abnormal exit at "));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], "  Connect speed from BBS - 2400 baud.");
+  ExpectEndedOnTheLostCarrier(*this);
+  EXPECT_EQ(world().sim.serial.Sent(), "");
 }
 
 // Whole roads, run again and again with the caller hanging up at the door's 1st, 2nd, ... wait
@@ -178,9 +195,7 @@ TEST(CarrierLoss, AtEveryWaitOfSeveralRoads) {
       road.RunSession();
 
       EXPECT_EQ(road.SentAfterCarrierLoss(), "") << road.caller().Text();
-      const auto log = road.LogLines();
-      ASSERT_GE(log.size(), 3u);
-      EXPECT_THAT(log[log.size() - 3], HasSubstr(" CS SESSION ENDS."));
+      ExpectEndLines(road);
     }
   }
 }

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "door/base/end_session.h"
 #include "door/bbsfiles/exit_info.h"
 #include "door/session/session.h"
 #include "tests/support/prompts.h"
@@ -88,7 +87,7 @@ void RoadRig::Dials(std::vector<sim::DialOutcome> outcomes) {
   for (auto& o : outcomes) modem().ScriptDial(std::move(o));
 }
 
-void RoadRig::AnswerBriefing(const std::string& could_be) {
+void RoadRig::AnswerUpToSimulation() {
   Say(prompt::kContinue, "\r");
   if (caller_record.data.size() == 8) {
     Say(prompt::kAreaCode, "\r");
@@ -97,6 +96,10 @@ void RoadRig::AnswerBriefing(const std::string& could_be) {
   Say(prompt::kCheckCompleted, "");
   Say(prompt::kEnterToContinue, "\r");
   Say(prompt::kEnterToContinue, "\r");
+}
+
+void RoadRig::AnswerBriefing(const std::string& could_be) {
+  AnswerUpToSimulation();
   Say(prompt::kSimulation, "n");
   if (caller_record.data != caller_record.voice) Say(prompt::kWhichNumber, "1");
   Say(prompt::kCouldBeToll, could_be);
@@ -184,12 +187,8 @@ void RoadRig::RunSession() {
   PushCallerSteps();
   if (!local_steps_.empty()) WatchLocal();
   if (!tick_actions_.empty()) Tick();
-  try {
-    RunDoor(*w.door);
-  } catch (const SessionEnded&) {
-  } catch (const sim::TimeRanAway& e) {
-    ADD_FAILURE() << "the session never ended: " << e.what();
-  }
+  RunDoor(*w.door);
+  if (w.sim.clock.RanAway()) ADD_FAILURE() << "the session never ended";
 }
 
 std::vector<std::string> RoadRig::LogLines() const {

@@ -77,6 +77,8 @@ class RoadRig {
   // a seven-digit data number, no simulation, the data number, not a toll call, and ENTER to
   // be called back.
   void AnswerBriefing(const std::string& could_be = "\r");
+  // The same answers up to the offer of the ATA simulation, which is left unanswered.
+  void AnswerUpToSimulation();
   // Both passwords typed right (the log-on password in lower case).
   void AnswerPasswords();
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/session/bbs_files.h"
 #include "tests/support/bbs_folder.h"
 
@@ -129,7 +129,7 @@ TEST(ReadExitInfo, FilesTable) {
     rig.sim.clock.ScheduleIn(4.9, [&] { seen = rig.sim.screen.Text(); });
     const double start = rig.sim.clock.Now();
     if (c.ends) {
-      EXPECT_THROW(ReadExitInfo(rig.door), SessionEnded);
+      EXPECT_THROW(ReadExitInfo(rig.door), SessionStop);
       EXPECT_TRUE(rig.door.session.LocalMode);
       EXPECT_GE(rig.sim.clock.Now() - start, 5.0);
       std::string expected;
@@ -178,7 +178,7 @@ TEST(ReadExitInfo, AFileFarLargerThanAnyRecordIsAReadError) {
       EXPECT_EQ(ReadExitInfo(rig.door), 0);
       EXPECT_EQ(rig.door.exit_info.Bytes().size(), c.size);
     } else {
-      EXPECT_THROW(ReadExitInfo(rig.door), SessionEnded);
+      EXPECT_THROW(ReadExitInfo(rig.door), SessionStop);
       EXPECT_NE(seen.find("ERROR READING EXITINFO.BBS --- Terminal error."), std::string::npos);
     }
     EXPECT_FALSE(rig.folder.Exists(stale));

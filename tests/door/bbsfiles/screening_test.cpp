@@ -84,7 +84,7 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
        true,
        true,
        {kContinue},
-       {kLockOutLog, "  CARRIER LOST! Abnormal exit at 14:00:00."}},
+       {kLockOutLog}},
   };
   for (const auto& c : cases) {
     testing::SimDoor t;

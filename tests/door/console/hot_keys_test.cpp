@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
@@ -124,9 +124,8 @@ TEST_P(ReturnToBbs, AsksTheSysopAloneOnRow24) {
   CallerTypes(12, "Y");
 
   if (GetParam().ends) {
-    EXPECT_THROW(Ask(), SessionEnded);
-    EXPECT_EQ(Log().rfind("  Operator terminated session from console.\r\n", 0), 0u) << Log();
-    EXPECT_NE(Log().find("CS SESSION ENDS."), std::string::npos);
+    EXPECT_THROW(Ask(), SessionStop);
+    EXPECT_EQ(Log(), "  Operator terminated session from console.\r\n");
     EXPECT_FALSE(door.session.LocalMode);
     EXPECT_TRUE(modem.Carrier());  // the caller goes back to the BBS on line
   } else {

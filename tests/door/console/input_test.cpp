@@ -1,6 +1,6 @@
 #include "door/console/input.h"
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/console/output.h"
 #include "tests/door/console/console_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "tests/door/console/console_fixture.h"
 
 namespace cs {
@@ -123,7 +123,7 @@ TEST_F(OutputTest, LostCarrierEndsTheSessionBeforeAnythingIsSent) {
   };
   for (const auto& output : outputs) {
     door.session.LocalMode = false;  // the session's end leaves the door local
-    EXPECT_THROW(output(), SessionEnded);
+    EXPECT_THROW(output(), SessionStop);
   }
   EXPECT_EQ(m.serial.Sent(), "");
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "sysop_fixture.h"
@@ -147,12 +147,11 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   // Alt-S takes it below zero: the next refresh treats the time as expired.
   SysopPresses(251, kAltS);
   CallerTypes(255, " ");
-  std::string log_when_closed;
-  Later(255.5, [&] { log_when_closed = Log(); });
-  EXPECT_THROW(RefreshUntil(400), SessionEnded);
-  EXPECT_EQ(log_when_closed, "  User's time limit has expired.\r\n");
+  EXPECT_THROW(RefreshUntil(400), SessionStop);
+  // The caller's key closed the window and the session stopped at once.
+  EXPECT_LT(m.clock.Now(), At(255.5));
+  EXPECT_EQ(Log(), "  User's time limit has expired.\r\n");
   EXPECT_NE(caller.Received().find("Your time for the day has expired."), std::string::npos);
-  EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
 }
 
 struct ExpiryCase {
@@ -184,10 +183,9 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
 
   if (!GetParam().call_back_started) {
     // The caller goes back to the BBS still on line, after the window's 10 seconds.
-    EXPECT_THROW(ask(), SessionEnded);
+    EXPECT_THROW(ask(), SessionStop);
     EXPECT_TRUE(modem.Carrier());
-    EXPECT_EQ(Log().rfind("  User's time limit has expired.\r\n", 0), 0u) << Log();
-    EXPECT_NE(Log().find("CS SESSION ENDS."), std::string::npos);
+    EXPECT_EQ(Log(), "  User's time limit has expired.\r\n");
     EXPECT_EQ(door.InactivityLimit, 10);
   } else {
     // The line is dropped; the prompt meets the lost carrier and gives up.
@@ -224,16 +222,16 @@ TEST_F(AcrossMidnight, DeadlineAndTimeOfDayStayOnOneScale) {
   Later(180, [&] { text_after_midnight = door.status.text; });
   TextScreen at_warning;
   Later(490, [&] { at_warning = m.screen; });
-  std::string log_at_609, log_at_611;
+  std::string log_at_609;
   Later(609, [&] { log_at_609 = Log(); });
-  Later(611, [&] { log_at_611 = Log(); });
-  EXPECT_THROW(RefreshUntil(3000), SessionEnded);
+  EXPECT_THROW(RefreshUntil(3000), SessionStop);
   EXPECT_NE(text_after_midnight.find("Entered: 23:58  Min left: 7  "), std::string::npos)
       << text_after_midnight;
   EXPECT_EQ(at_warning.RowText(11).substr(21, 35), "Less than 2 minutes left. Hurry up!");
   // Expired at 00:08:00; the window stays 10 seconds before the log line.
   EXPECT_EQ(log_at_609, "");
-  EXPECT_EQ(log_at_611.rfind("  User's time limit has expired.\r\n", 0), 0u) << log_at_611;
+  EXPECT_EQ(Log(), "  User's time limit has expired.\r\n");
+  EXPECT_LT(m.clock.Now(), At(611));
 }
 
 }  // namespace

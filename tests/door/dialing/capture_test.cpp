@@ -162,8 +162,7 @@ TEST(CompletePhoneNumbers, TimeOutOrLostCarrierEndsTheSession) {
     t.Caller(script);
     std::string data = "5551234", voice = "3145559999";
     EXPECT_TRUE(t.Ends([&] { CompletePhoneNumbers(*t.door, data, voice); })) << name;
-    for (const auto& line : t.Events())
-      EXPECT_EQ(line.find("  CARRIER LOST!"), 0u) << name << ": " << line;
+    EXPECT_EQ(t.Events(), std::vector<std::string>{}) << name;  // the stop itself logs nothing
   }
 }
 

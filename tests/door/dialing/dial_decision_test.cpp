@@ -288,8 +288,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
       {.name = "carrier lost at the could-be question",
        .usage = 0,
        .caller = {{kCouldBe, ""}},
-       .ends = true,
-       .log = {"  CARRIER LOST! Abnormal exit at 14:00:00."}},
+       .ends = true},
   };
   for (const auto& c : cases) {
     testing::SimDoor t(c.hour * 3600);
@@ -327,7 +326,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
 TEST(MakeDialDecision, ARefusalGivesTheCallerTwoSecondsToRead) {
   testing::SimDoor t(14 * 3600);
   EXPECT_TRUE(t.Ends([&] { MakeDialDecision(*t.door, kN, setting::DialControlUsage::Absolute); }));
-  EXPECT_NE(t.Log().find("14:00:02 12-10-1990 CS SESSION ENDS."), std::string::npos) << t.Log();
+  EXPECT_DOUBLE_EQ(t.sim.clock.Now(), 14 * 3600 + 2.0);
 }
 
 }  // namespace

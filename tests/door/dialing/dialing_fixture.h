@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "door/base/door.h"
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "platform/files.h"
 #include "platform/sim/sim_machine.h"
 #include "tests/support/screen_text.h"
@@ -52,14 +52,12 @@ class SimDoor {
     }
     return out;
   }
-  bool SessionEnded() { return Log().find("CS SESSION ENDS.") != std::string::npos; }
-
-  // Runs a step of the door; true when it ended the session.
+  // Runs a step of the door; true when it stopped the session.
   template <typename F>
   bool Ends(F&& step) {
     try {
       step();
-    } catch (const cs::SessionEnded&) {
+    } catch (const cs::SessionStop&) {
       return true;
     }
     return false;

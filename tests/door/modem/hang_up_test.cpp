@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/modem/modem.h"
 #include "modem_fixture.h"
 #include "platform/sim/sim_modem.h"
@@ -100,7 +100,7 @@ TEST_F(HangUpTest, CarrierAlreadyGoneDropsDtrForOnePauseAndSendsNothing) {
 
 TEST_F(HangUpTest, CarrierThatWillNotDropEndsTheSession) {
   Online(/*dtr_mode=*/0, /*escape_register=*/128);  // DTR ignored, escape disabled
-  EXPECT_THROW(HangUp(door, setting::HangupMethod::DtrFirst), SessionEnded);
+  EXPECT_THROW(HangUp(door, setting::HangupMethod::DtrFirst), SessionStop);
   EXPECT_EQ(m.serial.DtrHistory().size(), 901u);
   std::string rounds;
   for (int i = 0; i < 10; ++i) rounds += "+++ATH0\r";

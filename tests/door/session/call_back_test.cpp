@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "tests/support/bbs_folder.h"
 
 namespace cs {
@@ -57,7 +57,7 @@ TEST(CallBack, LineNoiseDoesNotHoldThePreparation) {
   door.session.DialNumber = "555-1234";
   const double start = rig.sim.clock.Now();
 
-  EXPECT_THROW(CallBack(door), SessionEnded);
+  EXPECT_THROW(CallBack(door), SessionStop);
 
   EXPECT_EQ(line.sent, "AT&D3&C1Q0V1E0S7=50\r");
   // At most 5 seconds of emptying (counted in whole seconds), then the 2-second pause.

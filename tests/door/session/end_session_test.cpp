@@ -1,7 +1,13 @@
-#include "door/base/end_session.h"
+#include "door/session/end_session.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "door/base/log_line.h"
+#include "door/base/session_stop.h"
+#include "door/session/session.h"
 #include "tests/support/bbs_folder.h"
 
 namespace cs {
@@ -45,7 +51,7 @@ TEST(EndSession, WaysOutTable) {
     TextScreen during;
     rig.sim.clock.ScheduleIn(1.0, [&] { during = rig.sim.screen; });
     const double start = rig.sim.clock.Now();
-    EXPECT_THROW(EndSession(rig.door), SessionEnded);
+    EndSession(rig.door);
 
     EXPECT_EQ(Row(during, 2) == "Carrier has been lost! Going down.", c.carrier_text);
     if (c.carrier_text) {
@@ -73,6 +79,32 @@ TEST(EndSession, WaysOutTable) {
     const std::string end_time = c.local ? "12:00:00" : "12:00:02";
     EXPECT_EQ(rig.folder.Read("cs.log"),
               c.log + end_time + " 12-10-1990 CS SESSION ENDS.\r\n \r\n \r\n");
+  }
+}
+
+// The session's frame runs the end exactly once, whichever way the phases leave it; a fault
+// of the door is logged before the end.
+TEST(RunDoor, RunsTheEndOnceWhateverWayThePhasesLeave) {
+  struct Case {
+    const char* name;
+    std::function<void()> phases;
+    std::string log;  // before the end lines
+  };
+  const std::vector<Case> cases = {
+      {"phases return", [] {}, ""},
+      {"session stopped", [] { throw SessionStop{}; }, ""},
+      {"standard exception", [] { throw std::runtime_error("broken"); },
+       "  !!! Internal error: broken !!!\r\n"},
+      {"anything else", [] { throw 42; }, "  !!! Internal error: unknown exception !!!\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRig rig;
+    rig.folder.Write("cs.log", "");
+    rig.door.session.LocalMode = true;
+    RunDoor(rig.door, c.phases);
+    EXPECT_EQ(rig.folder.Read("cs.log"),
+              c.log + "12:00:00 12-10-1990 CS SESSION ENDS.\r\n \r\n \r\n");
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/base/end_session.h"
+#include "door/base/session_stop.h"
 #include "door/session/session.h"
 #include "tests/support/bbs_folder.h"
 
@@ -24,10 +24,19 @@ std::string FirstText(const TextScreen& s) {
   return "";
 }
 
-// Runs `step`, which must end the session.
+// Runs `step` in the session's frame; it must stop the session, and the end follows.
 template <typename F>
-void ExpectEnds(F step) {
-  EXPECT_THROW(step(), SessionEnded);
+void ExpectEnds(Door& door, F step) {
+  bool stopped = false;
+  RunDoor(door, [&] {
+    try {
+      step();
+    } catch (const SessionStop&) {
+      stopped = true;
+      throw;
+    }
+  });
+  EXPECT_TRUE(stopped);
 }
 
 TEST(WorkingValues, SettingsTable) {
@@ -211,7 +220,7 @@ TEST(StartUp, FatalFilesEndTheSessionLocally) {
     if (c.seconds > 0)
       rig.sim.clock.ScheduleIn(c.seconds - 0.1, [&] { seen = FirstText(rig.sim.screen); });
     const double start = rig.sim.clock.Now();
-    ExpectEnds([&] { StartUp(rig.door); });
+    ExpectEnds(rig.door, [&] { StartUp(rig.door); });
     EXPECT_EQ(seen, c.report);
     EXPECT_GE(rig.sim.clock.Now() - start, c.seconds);
     EXPECT_TRUE(rig.door.session.LocalMode);
@@ -235,7 +244,7 @@ TEST(StartUp, APortThatCannotBeOpenedIsShownToTheSysop) {
   Door door(machine, rig.folder.path());
   std::string seen;
   rig.sim.clock.ScheduleIn(4.9, [&] { seen = Row(rig.sim.screen, 1); });
-  ExpectEnds([&] { StartUp(door); });
+  ExpectEnds(door, [&] { StartUp(door); });
   EXPECT_EQ(seen, "UNABLE TO OPEN COM2: no such device /dev/ttyS1");
   EXPECT_TRUE(door.session.LocalMode);
   EXPECT_FALSE(door.session.PortOpened);
@@ -268,7 +277,7 @@ TEST(AlreadyValidatedCheck, LevelsTable) {
     }
     std::string seen;
     rig.sim.clock.ScheduleIn(1.9, [&] { seen = rig.sim.screen.Text(); });
-    ExpectEnds([&] { AlreadyValidatedCheck(rig.door); });
+    ExpectEnds(rig.door, [&] { AlreadyValidatedCheck(rig.door); });
     EXPECT_EQ(seen.substr(0, seen.find_last_not_of('\n') + 1),
               "\n\n  You are already a validated user of The Test Board.\n\n"
               "  Returning you to the BBS . . . ..");
@@ -351,7 +360,7 @@ TEST(WeekendRelease, DaysAndSettingsTable) {
 TEST(RunDoor, ALocalSessionRunsStartUpAndEnds) {
   DoorRig rig({1990, 12, 15});
   rig.LayOut(BoardSettings(), DorinfoBytes("0 BAUD,N,8,1"));
-  ExpectEnds([&] { RunDoor(rig.door); });
+  RunDoor(rig.door);
   EXPECT_EQ(rig.folder.Read("cs.log"),
             "Call Sentinel LOG CREATED AT 12:00:00 on 12-15-1990.\r\n \r\n \r\n"
             "12:00:00 12-15-1990 CS SESSION START, JOHN CALLER online.\r\n"

@@ -6,14 +6,6 @@
 
 namespace cs {
 
-// Thrown by EndSession once the session is over; main catches it and exits with status 0.
-// It is the only exception that crosses module boundaries.
-struct SessionEnded {};
-
-// The single way out of the door: tells a lost carrier from an orderly end, lets the port
-// settle, closes it, shows the credits, logs the end and throws SessionEnded.
-[[noreturn]] void EndSession(Door& door);
-
 // Appends the text and CR LF to cs.log in the door's folder; silently does nothing when the
 // log does not exist or cannot be opened. Control characters in the text are written in caret
 // notation (^M, ^[), never raw.
