@@ -138,9 +138,16 @@ int main(int argc, char** argv) {
     const Plan plan = GeneratePlan(seed);
     const Outcome o = RunPlan(plan, dir);
     auto v = CheckSession(plan, o);
-    // The same seed, the same bytes: one seed in 64 runs twice.
-    if (!v && seed % 64 == 0 && RunPlan(plan, dir).digest != o.digest)
-      v = Violation{7, "same seed, same bytes", "two runs of the seed differ"};
+    // The same seed, the same bytes: one seed in 64 runs twice, and its plan must read back
+    // from its text as it was (or a kept plan would replay another session).
+    if (!v && seed % 64 == 0) {
+      std::string error;
+      const auto back = ReadPlan(PrintPlan(plan), error);
+      if (RunPlan(plan, dir).digest != o.digest)
+        v = Violation{7, "same seed, same bytes", "two runs of the seed differ"};
+      else if (!back || !(*back == plan))
+        v = Violation{7, "same seed, same bytes", "the plan does not read back from its text"};
+    }
     for (const auto& f : plan.families) {
       ++families[f].first;
       if (v) ++families[f].second;

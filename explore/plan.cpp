@@ -362,7 +362,6 @@ std::string PrintPlan(const Plan& p) {
 
 std::optional<Plan> ReadPlan(const std::string& text, std::string& error) {
   Plan p;
-  p.dials.clear();
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -427,6 +426,7 @@ std::optional<Plan> ReadPlan(const std::string& text, std::string& error) {
       } else if (key == "hangup" && t.size() == 1) {
         p.hang_up_at = std::stod(t[0]);
       } else if (key == "dials") {
+        p.dials.clear();
         for (std::size_t i = 0; i < t.size(); ++i) {
           std::string d;
           if (!text_at(i, d)) return fail();

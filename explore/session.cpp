@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "config/settings.h"
-#include "door/base/end_session.h"
 #include "door/base/working_settings.h"
 #include "door/session/session.h"
 #include "explore/random.h"
@@ -445,7 +444,6 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
   const double start = w.sim.clock.Now();
   try {
     RunDoor(w.door);
-  } catch (const SessionEnded&) {
     out.ended = true;
   } catch (const sim::TimeRanAway& e) {
     out.stopped = std::string("the session never ended: ") + e.what();
