@@ -18,7 +18,11 @@
 int main(int argc, char** argv) {
   const std::uint64_t sessions = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
   const std::uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "cs-bench-XXXXXX").string();
+  // The session's folder in memory where the system has one, as cs_explore does.
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+  std::string tmpl = (base / "cs-bench-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) return 1;
   const std::filesystem::path dir = tmpl;
 
