@@ -119,6 +119,13 @@ void SwitchCaller(Plan& p, SplitMix64& r, bool deviates, bool hangs_up) {
       p.answers += r.Chance(60) ? 'R' : other[static_cast<std::size_t>(r.Below(6))];
   }
   if (hangs_up) p.hang_up_at = r.Seconds(1, 900);
+  // Typing while the door talks: ENTER, letters, digits, ESC, Ctrl keys.
+  if (deviates && r.Chance(40)) {
+    const std::vector<std::string> keys = {"\r",   "y", "n",    "1",     "\x1b",  "314\r",
+                                           "\x08", "a", "\x03", "ATA\r", "\x1b[A"};
+    for (int i = r.Between(1, 6); i > 0; --i)
+      p.typing.push_back(TimedEvent{r.Seconds(0, 400), "type", r.Pick(keys)});
+  }
 }
 
 std::string DialToken(SplitMix64& r) {
@@ -351,6 +358,7 @@ std::string PrintPlan(const Plan& p) {
   out << "log " << p.log_exists << "\n";
   out << "answers " << Escape(p.answers) << "\n";
   out << "hangup " << Number(p.hang_up_at) << "\n";
+  out << "typing" << Events(p.typing) << "\n";
   out << "dials";
   for (const auto& d : p.dials) out << " " << Escape(d);
   out << "\n";
@@ -432,11 +440,11 @@ std::optional<Plan> ReadPlan(const std::string& text, std::string& error) {
           if (!text_at(i, d)) return fail();
           p.dials.push_back(d);
         }
-      } else if (key == "modem" || key == "keys") {
+      } else if (key == "modem" || key == "keys" || key == "typing") {
         for (const auto& token : t) {
           TimedEvent e;
           if (!ReadEvent(token, e)) return fail();
-          (key == "modem" ? p.modem_events : p.keys).push_back(e);
+          (key == "modem" ? p.modem_events : key == "keys" ? p.keys : p.typing).push_back(e);
         }
       } else if (key == "disk" && t.size() == 1) {
         p.disk = t[0];

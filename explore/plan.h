@@ -61,6 +61,8 @@ struct Plan {
   // questions past the end get the right answer.
   std::string answers;
   double hang_up_at = -1;  // hangs up at that moment whatever is happening; -1 never
+  // Keys the caller types at a moment whatever the screen shows (kind "type", arg the bytes).
+  std::vector<TimedEvent> typing;
 
   // The modem: how each dial command ends, in order ("RESULT@seconds", "silent", "ringing");
   // dials past the end find nobody (NO CARRIER after S7).

@@ -364,6 +364,8 @@ void Schedule(const Plan& p, World& w, bool trace) {
   const double start = clock.Now();
   for (const auto& d : p.dials) w.modem.ScriptDial(DialFrom(d));
   if (p.hang_up_at >= 0) clock.ScheduleAt(start + p.hang_up_at, [&w] { w.modem.PeerHangsUp(); });
+  for (const auto& e : p.typing)
+    clock.ScheduleAt(start + e.at, [&w, e] { w.terminal.Type(e.arg); });
   for (const auto& e : p.modem_events) {
     const double value = std::atof(e.arg.c_str());
     clock.ScheduleAt(start + e.at, [&w, e, value, trace] {

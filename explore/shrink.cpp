@@ -20,6 +20,8 @@ std::vector<Plan> Smaller(const Plan& p) {
   };
   for (std::size_t i = 0; i < p.modem_events.size(); ++i)
     with([i](Plan& c) { c.modem_events.erase(c.modem_events.begin() + static_cast<long>(i)); });
+  for (std::size_t i = 0; i < p.typing.size(); ++i)
+    with([i](Plan& c) { c.typing.erase(c.typing.begin() + static_cast<long>(i)); });
   for (std::size_t i = 0; i < p.keys.size(); ++i)
     with([i](Plan& c) { c.keys.erase(c.keys.begin() + static_cast<long>(i)); });
   // Dials: half of them, then one at a time from the end.
