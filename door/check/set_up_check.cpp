@@ -12,6 +12,7 @@
 #include "door/bbsfiles/user_base.h"
 #include "door/modem/modem.h"
 #include "platform/files.h"
+#include "platform/visible_text.h"
 
 namespace cs::check {
 
@@ -304,6 +305,15 @@ void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int 
     r.Add(Verdict::Note, subject, "the modem was not sent the initialisation: a call is on line");
     return;
   }
+  if (p.answer_cut) {
+    std::string start = p.modem_answer.substr(0, 60);
+    std::replace(start.begin(), start.end(), '\r', ' ');
+    std::replace(start.begin(), start.end(), '\n', ' ');
+    r.Add(Verdict::Fail, subject,
+          "the modem did not stop answering the initialisation (cut after " +
+              std::to_string(p.modem_answer.size()) + " bytes); it began: \"" + start + "\"");
+    return;
+  }
   std::string answer = p.modem_answer;
   std::replace(answer.begin(), answer.end(), '\r', ' ');
   std::replace(answer.begin(), answer.end(), '\n', ' ');
@@ -372,13 +382,16 @@ Report RunSetUpCheck(const CheckInput& in) {
 }
 
 std::string FormatReport(const Report& report, const fs::path& folder) {
-  std::string out = "Set-up check of " + folder.string() + "\n";
+  // Names, paths and the modem's answer come from outside: a control byte among them is shown,
+  // never sent to the sysop's terminal (where it could clear the screen or retitle the window).
+  std::string out = "Set-up check of " + VisibleControls(folder.string()) + "\n";
   for (const Finding& f : report.findings) {
     const char* mark = f.verdict == Verdict::Ok     ? "ok  "
                        : f.verdict == Verdict::Note ? "note"
                        : f.verdict == Verdict::Warn ? "WARN"
                                                     : "FAIL";
-    out += std::string(mark) + "  " + f.subject + ": " + f.text + "\n";
+    out += std::string(mark) + "  " + VisibleControls(f.subject) + ": " + VisibleControls(f.text) +
+           "\n";
   }
   const int fails = report.Count(Verdict::Fail), warns = report.Count(Verdict::Warn);
   auto count = [](int n, const char* what) {

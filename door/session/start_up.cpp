@@ -122,6 +122,8 @@ void StartUp(Door& door) {
 
   door.session.StartTime = ClockTimeText(door);
 
+  // An editor's save that was killed may have left its temporaries beside CS.CFG.
+  RemoveStaleSaveTemporaries(door.work_dir);
   if (!SettingsUsable(
           LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))
     EndAfterPause(door, 5);

@@ -190,6 +190,12 @@ void TerminalConsole::Shutdown() {
   endwin();
 }
 
+bool TerminalConsole::CanPlaceCursor() const {
+  if (!active_) return false;
+  const char* place = tigetstr("cup");
+  return place != nullptr && place != reinterpret_cast<char*>(-1) && *place;
+}
+
 bool TerminalConsole::SeparateScreen() const {
   const char* leave = tigetstr("rmcup");
   return leave != nullptr && leave != reinterpret_cast<char*>(-1) && *leave;

@@ -32,6 +32,9 @@ class TerminalConsole : public Keyboard {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   bool Headless() const { return !active_; }
+  // The terminal can place the cursor anywhere (a "dumb" terminal or a printer cannot, and a
+  // full-screen program cannot be drawn there).
+  bool CanPlaceCursor() const;
   // Draws what changed since the last call.
   void Present();
   // Presents, takes the keys typed meanwhile and looks at a terminal resize: the clock calls

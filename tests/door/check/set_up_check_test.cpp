@@ -280,5 +280,111 @@ TEST(ProbePort, SendsTheInitialisationOnlyWithNoCallOnLine) {
   }
 }
 
+// A line that never falls silent: every poll finds a byte waiting, and each takes a millisecond
+// of the line's time (or a whole tick when `slow`).
+class TalkingPort : public SerialPort {
+ public:
+  TalkingPort(sim::SimClock& clock, std::string pattern, bool slow)
+      : clock_(clock), pattern_(std::move(pattern)), slow_(slow) {}
+  bool Open(const PortSettings&) override { return open_ = true; }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  void DiscardInput() override {}
+  int Available() override { return 1; }
+  int ReadChar() override {
+    clock_.Advance(slow_ ? sim::SimClock::kTick : 0.001);
+    ++sent;
+    return static_cast<unsigned char>(pattern_[(sent - 1) % pattern_.size()]);
+  }
+  bool SendChar(char) override { return true; }
+  bool CarrierLost() override { return true; }
+  void SetDtr(bool) override {}
+  void SetCarrierWatch(int) override {}
+  long sent = 0;
+
+ private:
+  sim::SimClock& clock_;
+  std::string pattern_;
+  bool slow_;
+  bool open_ = false;
+};
+
+// The wait for the modem's answer ends at its time limit whatever keeps arriving, and the
+// answer kept is bounded: a flood is cut and told as a failure with its start shown.
+TEST(ProbePort, AModemThatKeepsTalkingIsCutOffInTime) {
+  struct Case {
+    const char* name;
+    std::string pattern;
+    bool slow;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"OK in a loop", "OK\r\n", false, false},
+      {"a flood of 0xFF", "\xff", false, true},
+      {"slow noise, never OK", "#", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimMachine m;
+    TalkingPort port(m.clock, c.pattern, c.slow);
+    const double start = m.clock.Now();
+    const PortProbe p = ProbePort(port, m.clock, PortSettings{}, true, "ATZ");
+    EXPECT_LE(m.clock.Now() - start, 3.0 + 2 * sim::SimClock::kTick);
+    EXPECT_LE(p.modem_answer.size(), kModemAnswerLimit);
+    EXPECT_EQ(p.answer_cut, c.cut);
+    EXPECT_FALSE(port.IsOpen());
+  }
+}
+
+TEST_F(SetUpCheck, AnAnswerCutShort) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(GoodSettings()));
+  PortProbe port;
+  port.opened = true;
+  port.init_sent = true;
+  port.modem_answer = std::string(kModemAnswerLimit, 'O');
+  port.answer_cut = true;
+  const Report r = [&] {
+    CheckInput in;
+    in.folder = folder.path();
+    in.modem = true;
+    in.configured_ports = {1};
+    in.probe = [&](const PortSettings&, bool, const std::string&) { return port; };
+    return RunSetUpCheck(in);
+  }();
+  const std::string text = FormatReport(r, folder.path());
+  EXPECT_FALSE(r.SessionCouldRun()) << text;
+  EXPECT_NE(text.find("FAIL  COM1: the modem did not stop answering the initialisation (cut after "
+                      "256 bytes); it began: \"" +
+                      std::string(60, 'O') + "\"\n"),
+            std::string::npos)
+      << text;
+}
+
+// Escape sequences in the modem's answer, in CS.CFG's values and in the caller's name reach the
+// sysop's terminal only as visible text.
+TEST_F(SetUpCheck, ControlBytesFromOutsideAreShownNotSent) {
+  TempFolder folder;
+  Settings s = GoodSettings();
+  s[Setting::UsersBbsPath] = "c:\\ra\\\x1b[2Jusers.bbs";
+  folder.Write("CS.CFG", CfgBytes(s));
+  fs::create_directory(folder / "ra");
+  folder.Write("ra/DORINFO1.DEF", DorinfoBytes());
+  std::string drop = folder.Read("ra/DORINFO1.DEF");
+  drop.replace(drop.find("CALLER"), 6, "CALLER\x1b]2;title\x07");
+  folder.Write("ra/DORINFO1.DEF", drop);
+  PortProbe port;
+  port.opened = true;
+  port.init_sent = true;
+  port.modem_answer = "\x1b]2;owned\x07\x1b[2JOK\r\n";
+  const Report r = Run(folder, port, /*modem=*/true);
+  const std::string text = FormatReport(r, folder.path());
+  for (const char c : text)
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
+  EXPECT_NE(text.find("^[]2;owned^G^[[2JOK"), std::string::npos) << text;
+  EXPECT_NE(text.find("JOHN CALLER^[]2;title^G"), std::string::npos) << text;
+  EXPECT_NE(text.find("^[[2Jusers.bbs"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace cs::check

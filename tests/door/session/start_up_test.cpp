@@ -1,10 +1,13 @@
 #include "door/session/start_up.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "door/base/session_stop.h"
 #include "door/session/session.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/ended_process.h"
 
 namespace cs {
 namespace {
@@ -122,6 +125,22 @@ TEST(StartUp, LocalCallerOpensNoPort) {
   EXPECT_TRUE(rig.door.session.LocalMode);
   EXPECT_TRUE(rig.sim.serial.Opens().empty());
   EXPECT_EQ(rig.door.session.PortSpeed, 0);
+}
+
+// Temporaries that a killed save of the editor or of the door left beside CS.CFG and
+// EXITINFO.BBS go at the next start; those of a program still running stay.
+TEST(StartUp, RemovesTemporariesOfKilledSaves) {
+  DoorRig rig;
+  rig.LayOut();
+  const pid_t gone = cs::testing::IdOfEndedProcess();
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+  const std::vector<std::string> stale = {".CS.CFG.cs-" + dead, ".CSOLD.CFG.cs-" + dead,
+                                          ".CSOLD.CFG.keep.cs-" + dead, ".EXITINFO.BBS.cs-" + dead};
+  for (const auto& name : stale) rig.folder.Write(name, "half");
+  rig.folder.Write(".CS.CFG.cs-" + alive, "being written");
+  StartUp(rig.door);
+  for (const auto& name : stale) EXPECT_FALSE(rig.folder.Exists(name)) << name;
+  EXPECT_TRUE(rig.folder.Exists(".CS.CFG.cs-" + alive));
 }
 
 TEST(StartUp, CreatesTheLogWithItsHeadingOnlyOnce) {
