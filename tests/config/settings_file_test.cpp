@@ -4,7 +4,8 @@
 
 #include <map>
 
-#include "tests/support/bbs_folder.h"
+#include "tests/support/settings_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 namespace {

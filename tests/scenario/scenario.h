@@ -19,6 +19,7 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/screen_text.h"
 
 namespace cs::testing {
@@ -35,9 +36,6 @@ struct CallerRecord {
   int screen_length = 24;
   std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
 };
-
-// One 158-byte USERS.BBS record with a name and two phone numbers.
-std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice);
 
 // The settings every road starts from: the editor's defaults with the BBS files in the folder.
 Settings RoadSettings();
@@ -154,15 +152,13 @@ class RoadRig {
     std::size_t activity_ = 0;
   };
 
-  struct World {
-    World(Date date, double time);
-    sim::SimMachine sim;
+  // The one rig with the modem on the line and the caller behind it; the door sees the
+  // keyboard and the clock above in place of the simulated ones.
+  struct World : DoorRig {
+    World(Date date, double time, const std::filesystem::path& road_folder);
     TappedKeyboard keyboard{sim.keyboard, sim.screen};
     CountingClock clock{sim.clock};
-    Machine machine{clock, keyboard, sim.screen, sim.serial, &sim.shell};
-    sim::SimModem modem;
-    sim::SimCaller caller;
-    std::unique_ptr<Door> door;
+    sim::SimModem& modem = Modem();
   };
   // Built on first use with the date and time above.
   World& world();
