@@ -47,6 +47,7 @@ function(cs_man_pages target)
     if(CS_BUILD_TESTS)
       add_test(NAME man_page_${page}
                COMMAND ${CMAKE_SOURCE_DIR}/tests/package/render_man.sh ${roff}.gz)
+      set_tests_properties(man_page_${page} PROPERTIES LABELS package)
     endif()
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})

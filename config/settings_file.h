@@ -32,7 +32,8 @@ ParsedSettings ParseSettings(std::string_view bytes);
 std::string FormatSettings(const Settings& settings);
 
 // The most a reader ever takes from CS.CFG: 33 windows.
-inline constexpr std::size_t kSettingsReadLimit = kSettingCount * SettingsReadWindow;
+inline constexpr std::size_t kSettingsReadLimit =
+    static_cast<std::size_t>(kSettingCount) * SettingsReadWindow;
 
 // Which program loads: they differ in what they do when something is wrong.
 enum class SettingsReader { Door, Editor };

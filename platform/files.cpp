@@ -41,7 +41,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 fs::path FindInFolder(const fs::path& dir, std::string_view name) {
   std::error_code ec;
-  const fs::path exact = dir / std::string(name);
+  fs::path exact = dir / std::string(name);
   if (fs::exists(exact, ec)) return exact;
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
        it.increment(ec)) {

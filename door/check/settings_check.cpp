@@ -141,7 +141,7 @@ bool CheckSettingsBytes(const std::string& bytes, Report& report, Settings& sett
       report.Add(Verdict::Warn, Subject(i), why);
     }
   }
-  if (pos < bytes.size() && bytes.substr(pos).find_first_not_of("\x1a") != std::string::npos)
+  if (pos < bytes.size() && bytes.substr(pos).find_first_not_of('\x1a') != std::string::npos)
     report.Add(Verdict::Note, "CS.CFG", "lines after the 33rd are ignored (and dropped by cscfg)");
   report.Add(Verdict::Ok, "CS.CFG",
              "33 settings read" +

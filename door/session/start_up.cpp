@@ -159,7 +159,7 @@ void AlreadyValidatedCheck(Door& door) {
 void WeekendRelease(Door& door) {
   if (door.cfg.WeekendRelease == 0) return;
   const Date today = door.machine.clock.Today();
-  const std::string weekday = WeekdayName(today.month, today.day, today.year);
+  const std::string weekday = WeekdayName(today);
   if (weekday != "Saturday" && weekday != "Sunday") return;
   if (door.cfg.LongDistance != 0) {
     LogLine(door, "  Long distance hours overridden - it's " + weekday + "!");

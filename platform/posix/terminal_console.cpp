@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,7 +193,7 @@ void TerminalConsole::Shutdown() {
 
 bool TerminalConsole::SeparateScreen() const {
   const char* leave = tigetstr("rmcup");
-  return leave != nullptr && leave != reinterpret_cast<char*>(-1) && *leave;
+  return leave != nullptr && reinterpret_cast<std::intptr_t>(leave) != -1 && *leave;
 }
 
 int TerminalConsole::LastTextRow() const {
@@ -253,7 +254,8 @@ void TerminalConsole::Suspend(bool leave_text) {
   }
   endwin();
   if (leave_text && separate) {
-    if (const char* clear = tigetstr("clear"); clear && clear != reinterpret_cast<char*>(-1))
+    if (const char* clear = tigetstr("clear");
+        clear && reinterpret_cast<std::intptr_t>(clear) != -1)
       putp(clear);
     std::fflush(stdout);
     PrintScreenText(last);

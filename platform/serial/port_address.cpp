@@ -1,5 +1,6 @@
 #include "platform/serial/port_address.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace cs::serial {
@@ -45,8 +46,8 @@ PortAddress ResolvePortAddress(int com_port, const char* env_value) {
       return Invalid(label, var + " must read rfc2217://HOST:PORT");
     const std::string host = rest.substr(0, colon);
     const std::string port = rest.substr(colon + 1);
-    for (char c : host)
-      if (!SafeHostChar(c)) return Invalid(label, var + " names an unusable host \"" + host + "\"");
+    if (!std::all_of(host.begin(), host.end(), SafeHostChar))
+      return Invalid(label, var + " names an unusable host \"" + host + "\"");
     if (port.empty() || port.size() > 5) return Invalid(label, var + " names no usable TCP port");
     long n = 0;
     for (char c : port) {

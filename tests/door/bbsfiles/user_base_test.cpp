@@ -34,7 +34,7 @@ TEST(PhoneNumbersMatch, SameLineWithOrWithoutTheAreaCode) {
       {"3145551234", "555123", "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(PhoneNumbersMatch(c.record, c.caller, c.area), c.match)
+    EXPECT_EQ(PhoneNumbersMatch(c.record, c.caller, AreaCode{c.area}), c.match)
         << c.record << " / " << c.caller << " / area " << c.area;
 }
 
@@ -58,7 +58,8 @@ TEST(CallerNumbers, AgreesWithTheMatchRule) {
           std::string x;
           for (char ch : stored)
             if (ch != '-') x += ch;
-          const bool rule = PhoneNumbersMatch(x, data, area) || PhoneNumbersMatch(x, voice, area);
+          const bool rule = PhoneNumbersMatch(x, data, AreaCode{area}) ||
+                            PhoneNumbersMatch(x, voice, AreaCode{area});
           EXPECT_EQ(caller.SharedBy(RecordNumber(stored)), rule)
               << stored << " / " << data << ", " << voice << " / area " << area;
           if (rule) {
