@@ -8,13 +8,9 @@
 #include <cstdio>
 #include <string_view>
 
-#ifndef CS_VERSION
-#error "CS_VERSION is given by the build (cmake/Packaging.cmake)"
-#endif
+#include "platform/version.h"
 
 namespace cs {
-
-inline constexpr std::string_view kPackageVersion = CS_VERSION;
 
 inline bool HasArgument(int argc, char** argv, std::string_view name) {
   for (int i = 1; i < argc; ++i)

@@ -13,11 +13,10 @@
 #include "platform/ansi_terminal.h"
 #include "platform/machine.h"
 #include "platform/serial_port.h"
+#include "platform/version.h"
 
 namespace cs {
 
-// The door's name and version as the caller and the sysop see it.
-inline constexpr std::string_view kNameVersion = "Call-Sentinel 1.2";
 // What every ANSI control sequence the door sends starts with.
 inline constexpr std::string_view kAnsiPrefix = "\x1b[";
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/number_text.h"
 #include "editor/settings_pages.h"
 #include "tests/editor/editor_rig.h"
 
@@ -158,14 +159,15 @@ TEST(SettingsItems, FlagsAsksForTheFlagStringAfterAYes) {
   }
 }
 
-TEST(ValueAsChoice, ReadsTheNumberAtTheStartRoundedHalfToEven) {
+// The choice dialogs read and write values by the settings file's number rule.
+TEST(TextToNumber, ReadsTheNumberAtTheStartRoundedHalfToEven) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"1", 1},   {" 1", 1},  {"  2x", 2}, {"", 0},   {"abc", 0}, {"-1", -1},       {"0.5", 0},
       {"1.5", 2}, {"2.5", 2}, {"1e1", 10}, {"1e", 1}, {"+3", 3},  {"99999", 32767}, {".", 0}};
-  for (const auto& [text, number] : cases) EXPECT_EQ(ValueAsChoice(text), number) << text;
-  EXPECT_EQ(ChoiceAsValue(0), " 0");
-  EXPECT_EQ(ChoiceAsValue(2), " 2");
-  EXPECT_EQ(ChoiceAsValue(-1), "-1");
+  for (const auto& [text, number] : cases) EXPECT_EQ(TextToNumber(text), number) << text;
+  EXPECT_EQ(NumberText(0), " 0");
+  EXPECT_EQ(NumberText(2), " 2");
+  EXPECT_EQ(NumberText(-1), "-1");
 }
 
 }  // namespace
