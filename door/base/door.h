@@ -70,7 +70,7 @@ struct StatusState {
   // Hot keys (one bit each) whose action is running, and those pressed again meanwhile.
   unsigned hot_keys_running = 0;
   unsigned hot_keys_pending = 0;
-  // Midnight: the time of day last seen, and 86400 once the day has turned.
+  // Midnight: the time of day last seen, and a day's seconds once the day has turned.
   double last_time_of_day = -1;
   std::int32_t day_offset = 0;
 };

@@ -1,5 +1,8 @@
 #include "door/base/working_settings.h"
 
+#include "platform/ascii_text.h"
+#include "platform/serial_port.h"
+
 namespace cs {
 
 namespace setting {
@@ -55,6 +58,15 @@ WorkingSettings DeriveWorkingSettings(const Settings& s) {
   w.WeekendRelease = n(S::WeekendRelease);
   w.XonXoff = n(S::XonXoff);
   return w;
+}
+
+int HandshakeFor(const WorkingSettings& cfg) {
+  return cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+}
+
+WelcomeFileNames WelcomeFileNamesFor(const WorkingSettings& cfg) {
+  const std::string base(TrimBlanks(cfg.WelcomeFile));
+  return {base + ".ANS", base + ".ASC"};
 }
 
 }  // namespace cs

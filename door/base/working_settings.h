@@ -44,4 +44,15 @@ struct WorkingSettings {
 
 WorkingSettings DeriveWorkingSettings(const Settings& settings);
 
+// The port's flow control the settings ask for: CTS, with XON/XOFF as well when XonXoff is on.
+int HandshakeFor(const WorkingSettings& cfg);
+
+// The welcome file's two forms: WelcomeFile's name (blanks trimmed) with ".ANS", shown to
+// callers with ANSI, and with ".ASC", shown to the others and to ANSI callers when there is no
+// ".ANS".
+struct WelcomeFileNames {
+  std::string ans, asc;
+};
+WelcomeFileNames WelcomeFileNamesFor(const WorkingSettings& cfg);
+
 }  // namespace cs

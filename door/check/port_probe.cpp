@@ -36,9 +36,7 @@ PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings
       if (p.modem_answer.find("OK\r") != std::string::npos ||
           p.modem_answer.find("ERROR") != std::string::npos)
         break;
-      double elapsed = clock.TimeOfDay() - start;
-      if (elapsed < 0) elapsed += 86400;
-      if (elapsed >= kAnswerSeconds) break;
+      if (SecondsSince(start, clock.TimeOfDay()) >= kAnswerSeconds) break;
       clock.WaitNextTick();
     }
   }

@@ -49,7 +49,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
   door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
-  door.session.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+  door.session.Handshake = HandshakeFor(door.cfg);
 }
 
 void PrepareActivityLog(Door& door) {
