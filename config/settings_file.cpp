@@ -1,5 +1,10 @@
 #include "config/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -99,6 +104,21 @@ std::string FormatSettings(const Settings& settings) {
   return out;
 }
 
+int FirstUnstorableSetting(const Settings& settings) {
+  const ParsedSettings back = ParseSettings(FormatSettings(settings));
+  if (back.error_line == 0 && back.settings.values == settings.values) return -1;
+  // Name the value that cannot be stored, not a later one its bytes pushed out of place.
+  for (int i = 0; i < kSettingCount; ++i) {
+    const std::string& value = settings.values[static_cast<std::size_t>(i)];
+    if (value.size() > kLongestStoredValue || value.find("\r\n") != std::string::npos) return i;
+  }
+  for (int i = 0; i < kSettingCount; ++i)
+    if (back.settings.values[static_cast<std::size_t>(i)] !=
+        settings.values[static_cast<std::size_t>(i)])
+      return i;
+  return kSettingCount - 1;
+}
+
 SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::path& folder,
                           Settings& settings) {
   const fs::path path = FindInFolder(folder, "CS.CFG");
@@ -139,15 +159,73 @@ SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::p
   return SettingsLoad::Loaded;
 }
 
+namespace {}  // namespace
+
 namespace {
 
-std::string Reason(std::string_view what, int err) {
-  return std::string(what) + ": " + std::strerror(err) + ".";
+constexpr std::size_t kStampBytes = 64 * 1024;
+
+bool SameFile(const SettingsFileStamp& a, const SettingsFileStamp& b) {
+  if (a.exists != b.exists) return false;
+  if (!a.exists) return true;
+  if (a.size != b.size || a.start != b.start) return false;
+  // Bytes past the start were not compared: the time tells whether they may have changed.
+  return a.size <= a.start.size() || a.time == b.time;
 }
+
+// No write permission for anybody: the sysop made the file read-only (chmod 444) on purpose,
+// which a rename in a writable folder, or root, would otherwise pass over.
+bool ReadOnly(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Holds an exclusive lock on CS.CFG's file for the time of a save, so two editors never save
+// at once. It is never waited for: anyone who may read CS.CFG could hold it for good.
+class SaveLock {
+ public:
+  explicit SaveLock(const fs::path& path) : fd_(OpenRegularFile(path, O_RDONLY)) {
+    if (fd_ >= 0) busy_ = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  }
+  // Another program holds the lock: it is saving now.
+  bool Busy() const { return busy_; }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+ private:
+  int fd_;
+  bool busy_ = false;
+};
 
 }  // namespace
 
-SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
+SettingsFileStamp StampSettingsFile(const fs::path& folder) {
+  SettingsFileStamp stamp;
+  const fs::path path = FindInFolder(folder, "CS.CFG");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::uintmax_t>(st.st_size);
+  stamp.time = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  if (S_ISREG(st.st_mode)) stamp.start = ReadFileStart(path, kStampBytes).value_or("");
+  return stamp;
+}
+
+SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
+                        const SettingsFileStamp* loaded) {
+  // The door must read back exactly what the sysop sees, or the file would misconfigure it.
+  if (const int bad = FirstUnstorableSetting(settings); bad >= 0) {
+    SaveResult refused;
+    refused.unstorable = bad;
+    refused.problem = "The value of " +
+                      std::string(SettingsTable()[static_cast<std::size_t>(bad)].name) +
+                      " cannot be stored in CS.CFG.";
+    return refused;
+  }
+  const std::string bytes = FormatSettings(settings);
   std::error_code ec;
   fs::path cfg = FindInFolder(folder, "CS.CFG");
   const fs::path old = FindInFolder(folder, "CSOLD.CFG");
@@ -160,37 +238,67 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings) {
   const bool had_cfg = fs::exists(cfg, ec);
   if (had_cfg && !fs::is_regular_file(cfg, ec))
     return {false, "CS.CFG is not a plain file (a folder or a device has that name)."};
-  if (fs::exists(old, ec) && !fs::is_regular_file(old, ec))
+  // CSOLD.CFG is the editor's own: a link standing there is replaced, never followed.
+  const fs::file_status old_status = fs::symlink_status(old, ec);
+  const bool had_old = fs::exists(old_status);
+  if (had_old && !fs::is_regular_file(old_status) && !fs::is_symlink(old_status))
     return {false, "CSOLD.CFG is not a plain file (a folder or a device has that name)."};
+  if (had_cfg && ReadOnly(cfg)) return {false, "CS.CFG is read-only; it was left as it is."};
+  if (had_cfg && !MayRead(cfg))
+    return {false,
+            "CS.CFG cannot be read for the backup: " + std::string(std::strerror(EACCES)) + "."};
 
-  // CSOLD.CFG as it is now, to put back if CS.CFG cannot be written after the backup.
-  const std::optional<std::string> old_bytes =
-      fs::exists(old, ec) ? ReadWholeFile(old) : std::nullopt;
-  const auto old_time = fs::last_write_time(old, ec);
-  const bool old_time_known = !ec;
+  const SaveLock lock(cfg);
+  if (lock.Busy()) return {false, "CS.CFG is being saved by another program at this moment."};
+  if (loaded && !SameFile(*loaded, StampSettingsFile(folder))) {
+    SaveResult changed;
+    changed.changed_since_load = true;
+    changed.problem = "CS.CFG was changed by another program since CSCFG loaded it.";
+    return changed;
+  }
+
+  // From here the folder changes: a hang-up or termination waits until it is whole again.
+  const TerminationSignalsHeld held;
+  // The old CSOLD.CFG steps aside under a temporary name, to come back if the save fails.
+  const fs::path kept = OwnTemporaryPath(old.parent_path() / "CSOLD.CFG.keep");
+  bool old_kept = false;
+  if (had_old) {
+    ::unlink(kept.c_str());  // ours: a process with this number is gone or is us
+    old_kept = ::rename(old.c_str(), kept.c_str()) == 0;
+  }
+  auto put_old_back = [&] {
+    if (old_kept) ::rename(kept.c_str(), old.c_str());
+  };
 
   if (had_cfg) {
-    const std::optional<std::string> current = ReadWholeFile(cfg);
-    if (!current) return {false, Reason("CS.CFG cannot be read for the backup", errno)};
-    const auto time = fs::last_write_time(cfg, ec);
-    if (!ReplaceFile(old, *current)) return {false, Reason("CSOLD.CFG cannot be written", errno)};
-    if (!ec) fs::last_write_time(old, time, ec);
-  }
-  if (!ReplaceFile(cfg, FormatSettings(settings))) {
-    const int err = errno;
-    if (had_cfg) {
-      if (old_bytes) {
-        ReplaceFile(old, *old_bytes);
-        if (old_time_known) fs::last_write_time(old, old_time, ec);
-      } else {
-        fs::remove(old, ec);
-      }
+    const FileSaveResult copied = CopyToOwnFile(cfg, old);
+    if (!copied.ok) {
+      if (old_kept) ::unlink(old.c_str());
+      put_old_back();
+      return {false, "CSOLD.CFG cannot be written: " + copied.error + "."};
     }
-    return {false, Reason("CS.CFG cannot be written", err)};
   }
-  // CSOLD.CFG holds the file as it was before this save: there was none.
-  if (!had_cfg && fs::exists(old, ec)) fs::remove(old, ec);
+  const FileSaveResult written = SaveWholeFile(cfg, bytes);
+  if (!written.ok) {
+    // The copy made above goes; an old CSOLD.CFG that could not step aside was written over.
+    if (had_cfg && (old_kept || !had_old)) ::unlink(old.c_str());
+    put_old_back();
+    return {false, "CS.CFG cannot be written: " + written.error + "."};
+  }
+  // CSOLD.CFG holds the file as it was before this save (none when there was none).
+  if (old_kept) ::unlink(kept.c_str());
+  if (!had_cfg && !old_kept && had_old) fs::remove(old, ec);
   return {true, {}};
+}
+
+void RemoveStaleSaveTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  fs::path cfg = FindInFolder(folder, "CS.CFG");
+  if (fs::is_symlink(cfg, ec)) cfg = fs::canonical(cfg, ec);
+  if (!ec) RemoveStaleTemporaries(cfg);
+  const fs::path old = FindInFolder(folder, "CSOLD.CFG");
+  RemoveStaleTemporaries(old);
+  RemoveStaleTemporaries(old.parent_path() / "CSOLD.CFG.keep");
 }
 
 }  // namespace cs

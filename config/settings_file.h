@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +32,15 @@ ParsedSettings ParseSettings(std::string_view bytes);
 // The bytes of CS.CFG for the given values: 33 lines, each ended by CR LF.
 std::string FormatSettings(const Settings& settings);
 
+// The longest value a line of CS.CFG holds: the readers' window less the CR LF that ends it.
+inline constexpr std::size_t kLongestStoredValue = SettingsReadWindow - 2;
+
+// Reads the bytes FormatSettings makes for the values back with the readers above and compares
+// every value. Returns the index of the first setting the file cannot hold as it stands
+// (longer than kLongestStoredValue, or holding a CR LF), or -1 when the door reads every value
+// back exactly.
+int FirstUnstorableSetting(const Settings& settings);
+
 // The most a reader ever takes from CS.CFG: 33 windows.
 inline constexpr std::size_t kSettingsReadLimit =
     static_cast<std::size_t>(kSettingCount) * SettingsReadWindow;
@@ -59,10 +69,25 @@ inline bool SettingsUsable(SettingsLoad result) {
 SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen,
                           const std::filesystem::path& folder, Settings& settings);
 
+// What CS.CFG was when it was stamped: whether it existed, its size, its modification time
+// (nanoseconds) and its first bytes, to tell later whether anybody changed it.
+struct SettingsFileStamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  long long time = 0;
+  std::string start;
+};
+SettingsFileStamp StampSettingsFile(const std::filesystem::path& folder);
+
 // The outcome of a save; `problem` says in a line what went wrong.
 struct SaveResult {
   bool ok = false;
   std::string problem;
+  // The save was refused before anything was written: the index of a setting whose value the
+  // file cannot hold as it stands (FirstUnstorableSetting), else -1.
+  int unstorable = -1;
+  // The save was refused before anything was written: CS.CFG is not what was loaded.
+  bool changed_since_load = false;
   explicit operator bool() const { return ok; }
 };
 
@@ -70,7 +95,19 @@ struct SaveResult {
 // same modification time; with no previous CS.CFG an old CSOLD.CFG is removed). Both files are
 // replaced whole, so an interrupted save leaves the old file or the new one. A CS.CFG that is a
 // symbolic link keeps the link: the file it names is replaced. When the save fails nothing on
-// disk has changed (CSOLD.CFG is put back as it was).
-SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings);
+// disk has changed (CSOLD.CFG is put back as it was). A value the file cannot hold refuses the
+// save before anything is written (`unstorable`).
+// With `loaded`, a CS.CFG that changed since it was stamped refuses the save before anything is
+// written (`changed_since_load`): another program or editor wrote it meanwhile. A CS.CFG
+// without write permission is refused, not replaced. CSOLD.CFG is copied in bounded chunks,
+// and a link standing in its place is replaced, never followed. A save while another editor
+// saves (it holds a lock on CS.CFG) is refused; hang-up and termination wait while the folder
+// changes.
+SaveResult SaveSettings(const std::filesystem::path& folder, const Settings& settings,
+                        const SettingsFileStamp* loaded = nullptr);
+
+// Removes the temporaries of CS.CFG and CSOLD.CFG that saves of processes no longer running
+// left behind (both programs call it at start).
+void RemoveStaleSaveTemporaries(const std::filesystem::path& folder);
 
 }  // namespace cs

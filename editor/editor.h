@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "platform/machine.h"
 
 namespace cs::editor {
@@ -17,6 +19,8 @@ struct Editor {
   Machine& machine;
   std::filesystem::path folder;  // where CS.CFG lives
   Settings settings;
+  // CS.CFG as it was when the values were loaded: a save finds out whether it changed since.
+  std::optional<SettingsFileStamp> loaded_file;
   int MainChoice = 1;
   // Typing overwrites at first; Ins toggles, and the state carries from field to field.
   bool Insert = false;

@@ -1,7 +1,11 @@
 // cscfg: the sysop's full-screen editor of CS.CFG. It runs in the folder that holds CS.CFG;
 // arguments other than --help and --version are ignored.
+#include <signal.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "editor/editor.h"
 #include "editor/main_flow.h"
@@ -41,6 +45,9 @@ class NoSerialPort : public cs::SerialPort {
   void SetCarrierWatch(int) override {}
 };
 
+// The terminal's hang-up only wakes the wait for keys; the lost terminal is noticed there.
+void NoteHangUp(int) {}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +61,12 @@ int main(int argc, char** argv) {
   cs::posix::PosixClock clock;
   cs::posix::TerminalConsole console(screen);
   console.drop_keys_while_too_small = true;
+  // Nothing is written before Save and Exit, so leaving here loses only the changes on screen.
+  console.SetLeaveWhileTooSmall([&console] {
+    console.Shutdown();
+    std::fputs("cscfg: left without saving (the terminal was smaller than 80 x 25).\n", stderr);
+    std::exit(1);
+  });
   clock.idle = [&console] { console.Service(); };
   NoSerialPort serial;
   cs::posix::PosixShell shell;
@@ -64,14 +77,36 @@ int main(int argc, char** argv) {
     std::fputs("cscfg: the terminal could not be set up.\n", stderr);
     return 1;
   }
+  if (!console.CanPlaceCursor()) {
+    console.Shutdown();
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr,
+                 "cscfg: the terminal (TERM=%s) cannot place the cursor; a full-screen terminal "
+                 "is needed.\n",
+                 term ? term : "");
+    return 1;
+  }
+
+  // A hang-up (the terminal closed, or an ssh session gone) ends the editor through the lost
+  // terminal like any other loss of it, with status 1, rather than killing it mid-step.
+  struct sigaction hang_up {};
+  hang_up.sa_handler = NoteHangUp;
+  sigemptyset(&hang_up.sa_mask);
+  sigaction(SIGHUP, &hang_up, nullptr);
 
   cs::editor::Editor editor(machine, std::filesystem::current_path());
   int status = 1;
+  std::string failure;
   try {
-    status = cs::editor::RunEditor(editor);
+    status = cs::editor::RunEditorReportingFailures(editor, failure);
   } catch (const cs::editor::TerminalGone&) {
     // Nobody is left to read anything: end without a word, nothing saved.
     console.Shutdown();
+    return 1;
+  }
+  if (!failure.empty()) {
+    console.Shutdown();
+    std::fprintf(stderr, "cscfg: %s.\n", failure.c_str());
     return 1;
   }
   console.Present();

@@ -1,5 +1,7 @@
 #include "editor/main_flow.h"
 
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,35 @@ void ClosingScreen(Editor& editor, const std::vector<std::string_view>& lines) {
   PlainScreen(editor, text);
 }
 
+// Where the sysop finds a setting: its item's label and the main menu's item of its page.
+std::string WhereToFind(Setting setting) {
+  const std::pair<const SettingsPage*, std::string_view> pages[] = {
+      {&SystemPage(), "System Information"},
+      {&ModemPage(), "Modem Configuration"},
+      {&DialingPage(), "Dialing Control"}};
+  for (const auto& [page, menu_item] : pages)
+    for (const SettingItem& item : page->items)
+      if ((item.kind != ItemKind::Return && item.setting == setting) ||
+          (item.kind == ItemKind::Flags && item.second_setting == setting)) {
+        std::string label(item.label);
+        label.erase(label.find_last_not_of(' ') + 1);
+        return label + " (" + std::string(menu_item) + ")";
+      }
+  return std::string(SettingsTable()[static_cast<std::size_t>(setting)].name);
+}
+
+// Why a value cannot be stored, in two lines.
+std::vector<std::string> UnstorableValue(const Editor& editor, int index) {
+  const std::string& value = editor.settings.values[static_cast<std::size_t>(index)];
+  const std::string where = WhereToFind(static_cast<Setting>(index));
+  if (value.size() > kLongestStoredValue)
+    return {where + " is " + std::to_string(value.size()) + " characters long;",
+            "a line of CS.CFG holds at most " + std::to_string(kLongestStoredValue) +
+                ", or the door reads the file wrongly."};
+  return {where + " holds a line end (CR LF);",
+          "a line of CS.CFG cannot hold one, or the door reads the file wrongly."};
+}
+
 }  // namespace
 
 void ShellOut(Editor& editor) {
@@ -46,16 +77,40 @@ void ShellOut(Editor& editor) {
   const std::vector<Cell> image = screen.SaveAll();
   WipeScreen(editor);
   PlainScreen(editor, {"Enter EXIT to return to CSCFG . . .."});
-  if (editor.machine.shell) editor.machine.shell->RunInterpreter();
+  std::string not_started;
+  if (editor.machine.shell && editor.machine.shell->RunInterpreter() < 0)
+    not_started = editor.machine.shell->NotStarted();
   if (editor.machine.keyboard.Gone()) throw TerminalGone();
   WipeScreen(editor);
   RollInScreen(editor, image);
   screen.SetCursorVisible(false);
+  if (!not_started.empty())
+    ShowMessage(editor, " Shell to DOS ",
+                {not_started, "", "Press any key to return to the Main Menu."});
 }
 
 bool SaveAndReport(Editor& editor) {
-  const SaveResult result = SaveSettings(editor.folder, editor.settings);
+  const SaveResult result = SaveSettings(editor.folder, editor.settings,
+                                         editor.loaded_file ? &*editor.loaded_file : nullptr);
   if (result.ok) return true;
+  if (result.changed_since_load) {
+    // Told once: saving again writes the sysop's values over the other program's.
+    editor.loaded_file = StampSettingsFile(editor.folder);
+    ShowMessage(editor, " Not Saved ",
+                {result.problem, "Saving now would undo that change.", "",
+                 "Your changes are kept. Choose Save and Exit again to write them over it,",
+                 "or Abandon Changes to keep CS.CFG as it is now.", "",
+                 "Press any key to return to the Main Menu."});
+    return false;
+  }
+  if (result.unstorable >= 0) {
+    std::vector<std::string> lines = UnstorableValue(editor, result.unstorable);
+    lines.insert(lines.end(), {"", "Your changes are kept. Shorten the value and choose Save and",
+                               "Exit again, or Abandon Changes.", "",
+                               "Press any key to return to the Main Menu."});
+    ShowMessage(editor, " Not Saved ", lines);
+    return false;
+  }
   ShowMessage(editor, " Not Saved ",
               {result.problem, "", "Your changes are kept. Put the problem right (Shell to DOS",
                "is there) and choose Save and Exit again, or Abandon Changes.", "",
@@ -65,6 +120,10 @@ bool SaveAndReport(Editor& editor) {
 
 int RunEditor(Editor& editor) {
   Machine& m = editor.machine;
+  // Saves of runs that were killed may have left temporaries behind.
+  RemoveStaleSaveTemporaries(editor.folder);
+  // Stamped before it is read: a change in between shows as a change at the save.
+  editor.loaded_file = StampSettingsFile(editor.folder);
   const SettingsLoad load =
       LoadSettings(SettingsReader::Editor, m.screen, editor.folder, editor.settings);
   if (!SettingsUsable(load)) {
@@ -103,6 +162,19 @@ int RunEditor(Editor& editor) {
         break;
     }
   }
+}
+
+int RunEditorReportingFailures(Editor& editor, std::string& failure) {
+  try {
+    return RunEditor(editor);
+  } catch (const TerminalGone&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory; the editor had to stop";
+  } catch (const std::exception& e) {
+    failure = std::string(e.what()) + "; the editor had to stop";
+  }
+  return 1;
 }
 
 }  // namespace cs::editor

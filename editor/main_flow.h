@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "editor/editor.h"
 
 namespace cs::editor {
@@ -9,6 +11,11 @@ namespace cs::editor {
 // program's exit status: 0 after saving or abandoning, 1 when CS.CFG could not be loaded (its
 // report stays on the screen). Throws TerminalGone when the sysop's terminal goes away.
 int RunEditor(Editor& editor);
+
+// RunEditor for the program's main: a failure that no input explains (out of memory, another
+// unexpected exception) ends the run with status 1 and `failure` saying why in a line, so the
+// caller can restore the terminal before telling it. TerminalGone passes through.
+int RunEditorReportingFailures(Editor& editor, std::string& failure);
 
 // Shell to the command interpreter and back, the screen wiped and rolled in again.
 void ShellOut(Editor& editor);

@@ -25,18 +25,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 fs::path FindInFolder(const fs::path& dir, std::string_view name) {
@@ -162,8 +150,56 @@ bool FollowLinks(fs::path& path, std::string& error) {
   return false;
 }
 
-// Writes the bytes over the old file's start, cuts it to their length and flushes it.
-FileSaveResult WriteInPlace(const fs::path& path, std::string_view bytes) {
+// What a save writes: bytes in memory, or the contents of an open file, read in bounded chunks
+// so that a file of any size costs no more memory than one chunk.
+struct Content {
+  std::string_view bytes;
+  int fd = -1;  // when >= 0 the bytes come from this file
+  off_t Size() const {
+    struct stat st {};
+    if (fd < 0) return static_cast<off_t>(bytes.size());
+    return ::fstat(fd, &st) == 0 ? st.st_size : 0;
+  }
+};
+
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+bool WriteAt(int fd, std::string_view bytes, off_t at) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
+// Writes the content from the start of `out`; `written` is how many bytes it took. False with
+// errno set when a read or a write failed.
+bool WriteContent(int out, const Content& content, off_t& written) {
+  written = 0;
+  if (content.fd < 0) {
+    if (!WriteAt(out, content.bytes, 0)) return false;
+    written = static_cast<off_t>(content.bytes.size());
+    return true;
+  }
+  char chunk[kCopyChunk];  // no allocation: a copy cannot fail for want of memory
+  for (;;) {
+    const ssize_t n = ::pread(content.fd, chunk, sizeof chunk, written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAt(out, std::string_view(chunk, static_cast<std::size_t>(n)), written)) return false;
+    written += n;
+  }
+}
+
+// Writes the content over the old file's start, cuts it to its length and flushes it.
+FileSaveResult WriteInPlace(const fs::path& path, const Content& content) {
   FileSaveResult result;
   result.in_place = true;
   const int fd = OpenRegularFile(path, O_WRONLY);
@@ -173,10 +209,11 @@ FileSaveResult WriteInPlace(const fs::path& path, std::string_view bytes) {
   }
   // A longer record needs room the disk may not have: reserve it before the first old byte is
   // overwritten, so a full disk leaves the old file as it was rather than half of the new one.
+  const off_t size = content.Size();
   struct stat now {};
   int refused = ::fstat(fd, &now) != 0 ? errno : 0;
-  if (refused == 0 && static_cast<off_t>(bytes.size()) > now.st_size) {
-    refused = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+  if (refused == 0 && size > now.st_size) {
+    refused = ::posix_fallocate(fd, 0, size);
     if (refused != 0) (void)::ftruncate(fd, now.st_size);  // the old length, should it have grown
   }
   if (refused != 0) {
@@ -184,16 +221,8 @@ FileSaveResult WriteInPlace(const fs::path& path, std::string_view bytes) {
     ::close(fd);
     return result;
   }
-  off_t at = 0;
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-    at += n;
-  }
-  if (!rest.empty() || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
+  off_t written = 0;
+  if (!WriteContent(fd, content, written) || ::ftruncate(fd, written) != 0 || ::fsync(fd) != 0)
     result.error = ErrorText(errno);
   else
     result.ok = true;
@@ -252,34 +281,57 @@ void RemoveStaleTemporaries(const fs::path& path) {
   }
 }
 
-FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
+namespace {
+
+void (*replace_window_hook)() = nullptr;
+
+// How a save treats what stands at its path.
+enum class LinkHandling {
+  WriteThrough,  // a symbolic link's file is replaced; hard links keep sharing the bytes
+  ReplaceLink,   // the program's own file: a link standing there is replaced itself
+};
+
+FileSaveResult SaveContent(const fs::path& given, const Content& content, LinkHandling links) {
   FileSaveResult result;
   fs::path path = given;
-  if (!FollowLinks(path, result.error)) return result;
+  if (links == LinkHandling::WriteThrough && !FollowLinks(path, result.error)) return result;
 
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
+  bool exists = ::lstat(path.c_str(), &old) == 0;
+  const bool is_link = exists && S_ISLNK(old.st_mode);
+  if (is_link) exists = false;  // only with ReplaceLink: the link goes, a new file comes
   if (exists && !S_ISREG(old.st_mode)) {
     result.error = "not a regular file";
     return result;
   }
+  // Writing in place is what keeps other names sharing the bytes; it must never reach, through
+  // a link, a file the program does not own by name.
+  const bool may_write_in_place =
+      exists && (links == LinkHandling::WriteThrough || old.st_nlink == 1);
   // Other names share these bytes: replacing would split this name off from them.
-  if (exists && old.st_nlink > 1) return WriteInPlace(path, bytes);
+  if (exists && old.st_nlink > 1 && links == LinkHandling::WriteThrough)
+    return WriteInPlace(path, content);
 
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   RemoveStaleTemporaries(path);
-  const fs::path temp = dir / (TemporaryPrefix(path) + std::to_string(::getpid()));
+  const fs::path temp = OwnTemporaryPath(path);
+  // A temporary with a name outlives a kill: from the moment it has one until it is renamed
+  // or removed, hang-up and termination wait.
+  std::optional<TerminationSignalsHeld> held;
+  held.emplace();
   bool named = false;
   const int fd = CreateTemporary(dir, temp, named);
+  if (!named) held.reset();
   if (fd < 0) {
     const int error = errno;
     // A folder we may not create files in can still hold a file we may write.
-    if (exists) return WriteInPlace(path, bytes);
+    if (may_write_in_place) return WriteInPlace(path, content);
     result.error = ErrorText(error);
     return result;
   }
   const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+  off_t written = 0;
+  bool ok = WriteContent(fd, content, written) && ::fchmod(fd, mode) == 0;
   int error = ok ? 0 : errno;
   // The disk refused the new bytes themselves (full, failing): writing them over the old file
   // would fail the same way, halfway through it.
@@ -296,27 +348,81 @@ FileSaveResult SaveWholeFile(const fs::path& given, std::string_view bytes) {
     data_failed = true;
   }
   ok = ok && !keep_owner_failed;
+  if (!held) held.emplace();
   if (ok && !named) {
     ok = NameTemporary(fd, temp);
     named = ok;
   }
   if (!ok && error == 0) error = errno;
   ::close(fd);
+  if (ok && replace_window_hook) replace_window_hook();
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
     error = errno;
   }
   if (!ok) {
     if (named) ::unlink(temp.c_str());
+    held.reset();
     // The owner could not be kept, or the folder refused the new name: the old file itself
     // may still be writable.
-    if (exists && !data_failed) return WriteInPlace(path, bytes);
+    if (may_write_in_place && !data_failed) return WriteInPlace(path, content);
     result.error = ErrorText(error);
     return result;
   }
+  held.reset();
   SyncFolder(dir);  // makes the rename itself durable
   result.ok = true;
   return result;
+}
+
+// Copies `from` to `to` and gives the copy `from`'s modification time.
+FileSaveResult CopyContent(const fs::path& from, const fs::path& to, LinkHandling links) {
+  FileSaveResult result;
+  const int in = OpenRegularFile(from, O_RDONLY);
+  if (in < 0) {
+    result.error = ErrorText(errno);
+    return result;
+  }
+  struct stat st {};
+  const bool timed = ::fstat(in, &st) == 0;
+  result = SaveContent(to, Content{.bytes = {}, .fd = in}, links);
+  ::close(in);
+  if (result.ok && timed) {
+    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    // The copy was made here: `to` names it (a link at `to` was replaced by it).
+    if (::utimensat(AT_FDCWD, to.c_str(), times,
+                    links == LinkHandling::ReplaceLink ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+      result.ok = false;
+      result.error = ErrorText(errno);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TerminationSignalsHeld::TerminationSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
+  ::sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+void SetReplaceWindowHookForTests(void (*hook)()) { replace_window_hook = hook; }
+
+fs::path OwnTemporaryPath(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return dir / (TemporaryPrefix(path) + std::to_string(::getpid()));
+}
+
+FileSaveResult SaveWholeFile(const fs::path& path, std::string_view bytes) {
+  return SaveContent(path, Content{.bytes = bytes, .fd = -1}, LinkHandling::WriteThrough);
+}
+
+FileSaveResult CopyToOwnFile(const fs::path& from, const fs::path& to) {
+  return CopyContent(from, to, LinkHandling::ReplaceLink);
 }
 
 bool ReplaceFile(const fs::path& path, std::string_view bytes) {
@@ -355,12 +461,7 @@ CreateResult CreateNewFile(const fs::path& path) {
 }
 
 bool CopyFileWithTime(const fs::path& from, const fs::path& to) {
-  const auto bytes = ReadWholeFile(from);
-  if (!bytes || !SaveWholeFile(to, *bytes).ok) return false;
-  std::error_code ec;
-  const auto t = fs::last_write_time(from, ec);
-  if (!ec) fs::last_write_time(to, t, ec);
-  return !ec;
+  return CopyContent(from, to, LinkHandling::WriteThrough).ok;
 }
 
 }  // namespace cs

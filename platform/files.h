@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -53,11 +55,39 @@ struct FileSaveResult {
 // folder does not let us create the temporary, or when its owner or group could not be kept;
 // never when the disk refused the new bytes themselves, and a longer file's room is reserved
 // before its first byte is overwritten, so a full disk leaves the old file whole.
-// A path that names something other than a regular file is never written.
+// A path that names something other than a regular file is never written. Hang-up and
+// termination signals are held while the temporary has a name.
 FileSaveResult SaveWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // SaveWholeFile, true when it succeeded.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Copies a file (its bytes, read and written in bounded chunks, and its modification time) to
+// `to` as a whole-file save, for a file that is the program's own (CSOLD.CFG): a symbolic link
+// or a hard link standing at `to` is itself replaced, never written through, so a link planted
+// there cannot send the bytes elsewhere. `to` is written in place only when it is a plain file
+// with no other name and its folder refuses new files.
+FileSaveResult CopyToOwnFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The name of this process's temporary for `path`: ".NAME.cs-PID" in the same folder. A
+// temporary of a run that no longer exists is removed by RemoveStaleTemporaries(path).
+std::filesystem::path OwnTemporaryPath(const std::filesystem::path& path);
+
+// While it lives, hang-up and termination signals (SIGHUP, SIGINT, SIGQUIT, SIGTERM) wait, so
+// a save's link-and-rename window is never cut in two; they arrive when it ends.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld();
+  ~TerminationSignalsHeld();
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Tests only: runs inside every whole-file save's link-and-rename window (null: nothing).
+void SetReplaceWindowHookForTests(void (*hook)());
 
 // Removes the temporaries that SaveWholeFile made for `path` in runs that no longer exist
 // (killed in the middle of a save). Temporaries of a running program are left alone.
@@ -83,7 +113,8 @@ enum class CreateResult { Created, AlreadyExists, Failed };
 // there (so two programs racing to create a log learn which one made it).
 CreateResult CreateNewFile(const std::filesystem::path& path);
 
-// Copies a file with its bytes and its modification time.
+// Copies a file with its bytes (in bounded chunks) and its modification time; a link at `to`
+// is followed like SaveWholeFile's.
 bool CopyFileWithTime(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace cs

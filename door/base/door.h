@@ -70,6 +70,8 @@ struct StatusState {
   // Hot keys (one bit each) whose action is running, and those pressed again meanwhile.
   unsigned hot_keys_running = 0;
   unsigned hot_keys_pending = 0;
+  // The sysop's return question (Alt-X) has made the session local for its own prompt.
+  bool local_for_question = false;
   // Midnight: the time of day last seen, and a day's seconds once the day has turned.
   double last_time_of_day = -1;
   std::int32_t day_offset = 0;

@@ -28,15 +28,24 @@ PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings
     port.DiscardInput();
     port.SendString(init + "\r");
     const double start = clock.TimeOfDay();
-    for (;;) {
-      while (port.Available() > 0) {
+    auto time_up = [&] { return SecondsSince(start, clock.TimeOfDay()) >= kAnswerSeconds; };
+    auto answered = [&] {
+      return p.modem_answer.find("OK\r") != std::string::npos ||
+             p.modem_answer.find("ERROR") != std::string::npos;
+    };
+    // A modem (or a line) that keeps talking must neither hold the check past its time nor
+    // fill the memory: the answer kept is bounded and the time is looked at after every byte.
+    while (!answered() && !p.answer_cut && !time_up()) {
+      while (port.Available() > 0 && !answered() && !time_up()) {
         const int c = port.ReadChar();
-        if (c >= 0) p.modem_answer += static_cast<char>(c);
+        if (c < 0) break;
+        if (p.modem_answer.size() >= kModemAnswerLimit) {
+          p.answer_cut = true;
+          break;
+        }
+        p.modem_answer += static_cast<char>(c);
       }
-      if (p.modem_answer.find("OK\r") != std::string::npos ||
-          p.modem_answer.find("ERROR") != std::string::npos)
-        break;
-      if (SecondsSince(start, clock.TimeOfDay()) >= kAnswerSeconds) break;
+      if (answered() || p.answer_cut || time_up()) break;
       clock.WaitNextTick();
     }
   }

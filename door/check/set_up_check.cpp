@@ -13,6 +13,7 @@
 #include "door/modem/modem.h"
 #include "platform/ascii_text.h"
 #include "platform/files.h"
+#include "platform/visible_text.h"
 
 namespace cs::check {
 
@@ -60,11 +61,12 @@ bool LookForBbsFile(Report& r, const std::string& subject, const std::string& as
   else
     r.Add(Verdict::Fail, subject,
           Shown(as_written, path) + ": the folder " + FolderOf(path).string() +
-              " does not exist (check the path in CS.CFG and CS_DRIVE_" +
+              " does not exist (check the path in CS.CFG" +
               (as_written.size() > 1 && as_written[1] == ':'
-                   ? std::string(1, static_cast<char>(
-                                        std::toupper(static_cast<unsigned char>(as_written[0]))))
-                   : std::string("x")) +
+                   ? " and CS_DRIVE_" +
+                         std::string(1, static_cast<char>(std::toupper(
+                                            static_cast<unsigned char>(as_written[0]))))
+                   : std::string()) +
               ")");
   return false;
 }
@@ -76,9 +78,11 @@ struct DropFileFacts {
 
 DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
   DropFileFacts facts;
-  const std::string written = UpperCase(cfg.DropFilePath);
+  // Shown and resolved as typed: the door upper-cases it first, but resolves it without
+  // regard to case, so both find the same file; a folder that is missing keeps its case here.
+  const std::string& written = cfg.DropFilePath;
   const fs::path path = ResolvePath(written, folder);
-  if (written.find("DORINFO") == std::string::npos) {
+  if (UpperCase(written).find("DORINFO") == std::string::npos) {
     r.Add(Verdict::Fail, "drop file",
           "\"" + cfg.DropFilePath +
               "\" does not name a DORINFOx.DEF; the door stops with its invalid-drop-file report");
@@ -115,7 +119,11 @@ DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::pat
 }
 
 void CheckExitInfo(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
-  const std::string written = ExitInfoPath(UpperCase(cfg.DropFilePath));
+  // Shown with its folder as typed; the door looks for it without regard to case.
+  const std::size_t cut = cfg.DropFilePath.find_last_of("\\/:");
+  const std::string written =
+      (cut == std::string::npos ? std::string() : cfg.DropFilePath.substr(0, cut + 1)) +
+      "EXITINFO.BBS";
   const fs::path path = ResolvePath(written, folder);
   if (!LookForBbsFile(r, "EXITINFO.BBS", written, path)) {
     if (Exists(FolderOf(path)) && !FolderWritable(path))
@@ -277,7 +285,7 @@ void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int 
           p.error + (drop_port ? "" : " (a door started for a caller on this port would stop)"));
     return;
   }
-  std::string how = "opens";
+  std::string how = p.device.empty() ? "opens" : p.device + " opens";
   if (settings.speed > 0)
     how += " at " + std::to_string(settings.speed) + " bps as the drop file asks";
   else if (drop_port)
@@ -291,6 +299,15 @@ void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int 
   if (!in.modem) return;
   if (!p.init_sent) {
     r.Add(Verdict::Note, subject, "the modem was not sent the initialisation: a call is on line");
+    return;
+  }
+  if (p.answer_cut) {
+    std::string start = p.modem_answer.substr(0, 60);
+    std::replace(start.begin(), start.end(), '\r', ' ');
+    std::replace(start.begin(), start.end(), '\n', ' ');
+    r.Add(Verdict::Fail, subject,
+          "the modem did not stop answering the initialisation (cut after " +
+              std::to_string(p.modem_answer.size()) + " bytes); it began: \"" + start + "\"");
     return;
   }
   std::string answer = p.modem_answer;
@@ -361,13 +378,16 @@ Report RunSetUpCheck(const CheckInput& in) {
 }
 
 std::string FormatReport(const Report& report, const fs::path& folder) {
-  std::string out = "Set-up check of " + folder.string() + "\n";
+  // Names, paths and the modem's answer come from outside: a control byte among them is shown,
+  // never sent to the sysop's terminal (where it could clear the screen or retitle the window).
+  std::string out = "Set-up check of " + VisibleControls(folder.string()) + "\n";
   for (const Finding& f : report.findings) {
     const char* mark = f.verdict == Verdict::Ok     ? "ok  "
                        : f.verdict == Verdict::Note ? "note"
                        : f.verdict == Verdict::Warn ? "WARN"
                                                     : "FAIL";
-    out += std::string(mark) + "  " + f.subject + ": " + f.text + "\n";
+    out += std::string(mark) + "  " + VisibleControls(f.subject) + ": " + VisibleControls(f.text) +
+           "\n";
   }
   const int fails = report.Count(Verdict::Fail), warns = report.Count(Verdict::Warn);
   auto count = [](int n, const char* what) {

@@ -47,7 +47,12 @@ struct PortProbe {
   bool carrier = false;
   bool init_sent = false;
   std::string modem_answer;  // what came back to the initialisation, as received
+  bool answer_cut = false;   // the modem kept talking: only the answer's start is kept
+  std::string device;        // what the port is: "/dev/ttyS0", "rfc2217://host:port"
 };
+
+// The most of the modem's answer the check keeps (a real answer is a few dozen bytes).
+inline constexpr std::size_t kModemAnswerLimit = 256;
 
 // Opens a port as the door does, looks at it and closes it again (leaving DTR as it was);
 // with `send_init` it also sends the modem `init`.
@@ -74,7 +79,7 @@ bool CheckSettingsBytes(const std::string& bytes, Report& report, Settings& sett
 
 // The real prober's work on any port: opens it with `settings`, asks for the carrier and,
 // when asked to and no call is on line, sends `init` with a CR and collects the answer for up
-// to a few seconds.
+// to a few seconds, whatever keeps arriving, keeping at most kModemAnswerLimit bytes of it.
 PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings, bool send_init,
                     const std::string& init);
 

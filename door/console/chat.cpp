@@ -121,12 +121,14 @@ struct Chat {
         if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
         colour = kCallerColour;
       }
-      if (key >= 0 && !Handle(key, from_sysop)) return;
-      RefreshStatusLine(door);
+      // Looked at before the key is handled: what comes down a line without a carrier is
+      // the modem's own talk ("NO CARRIER"), not the caller's typing to be echoed.
       if (!CarrierPresent(door)) {
         CarrierLostNotice();
         return;
       }
+      if (key >= 0 && !Handle(key, from_sysop)) return;
+      RefreshStatusLine(door);
     }
   }
 };
@@ -154,10 +156,19 @@ void SysopChat(Door& door) {
   Chat chat{door, kCallerColour, {}};
   chat.Run();
 
-  ClearScreen(door, colour::White, colour::Black);
-  screen.WriteRect(1, 1, 23, kScreenCols, saved);
-  if (!door.session.LocalMode) Transmit(door, repaint);
-  GotoRowCol(door, cursor_row, cursor_col);
+  if (CarrierPresent(door)) {
+    ClearScreen(door, colour::White, colour::Black);
+    screen.WriteRect(1, 1, 23, kScreenCols, saved);
+    if (!door.session.LocalMode) Transmit(door, repaint);
+    GotoRowCol(door, cursor_row, cursor_col);
+  } else {
+    // The modem without a carrier reads what it gets as commands: only the sysop's screen
+    // is given back, and the interrupted wait meets the lost carrier.
+    screen.SetColour(colour::White, colour::Black);
+    screen.ClearTextArea();
+    screen.WriteRect(1, 1, 23, kScreenCols, saved);
+    screen.SetCursor(cursor_row, cursor_col);
+  }
   door.WaitStart = NowSeconds(door);
   door.drop.SessionDeadline += ElapsedSeconds(door, chat_start);
   door.TimeRunning = true;

@@ -37,6 +37,7 @@ void SubtractMinuteKey(Door& door) { door.drop.SessionDeadline -= 60; }
 void ReturnToBbsKey(Door& door) {
   const bool made_local = !door.session.LocalMode;
   door.session.LocalMode = true;  // the caller sees and hears nothing of the question
+  door.status.local_for_question = made_local;
   TextScreen& screen = door.machine.screen;
   const int row = screen.CursorRow();
   const int col = screen.CursorCol();
@@ -45,6 +46,7 @@ void ReturnToBbsKey(Door& door) {
   door.InactivityLimit = 180;
   const std::optional<char> answer =
       PromptKey(door, colour::White, colour::Black, "Return user to BBS? (N/y):", "YyNn\r", true);
+  door.status.local_for_question = false;
   if (made_local) door.session.LocalMode = false;
 
   if (answer && (*answer == 'Y' || *answer == 'y')) {
@@ -71,6 +73,25 @@ int HotKeyIndex(const Key& key) {
   return -1;
 }
 
+// While a hot key acts during the return question, the session is on line again: a chat
+// then talks to the caller and ends when he hangs up, and Alt-H can hang up.
+struct OnLineForAction {
+  explicit OnLineForAction(Door& d) : door(d), lent(d.status.local_for_question) {
+    if (!lent) return;
+    door.status.local_for_question = false;
+    door.session.LocalMode = false;
+  }
+  ~OnLineForAction() {
+    if (!lent) return;
+    door.status.local_for_question = true;
+    door.session.LocalMode = true;
+  }
+  OnLineForAction(const OnLineForAction&) = delete;
+  OnLineForAction& operator=(const OnLineForAction&) = delete;
+  Door& door;
+  bool lent;
+};
+
 void RunHotKey(Door& door, int index) {
   StatusState& st = door.status;
   const unsigned bit = 1u << index;
@@ -78,6 +99,7 @@ void RunHotKey(Door& door, int index) {
     st.hot_keys_pending &= ~bit;
     st.hot_keys_running |= bit;
     try {
+      OnLineForAction on_line(door);
       kHotKeys[index].action(door);
     } catch (...) {
       st.hot_keys_running &= ~bit;

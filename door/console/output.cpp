@@ -75,7 +75,10 @@ void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force) {
 }
 
 void Transmit(Door& door, std::string_view bytes) {
-  if (door.session.LocalMode) return;
+  if (door.session.LocalMode || bytes.empty()) return;
+  // Without a carrier the modem is in command mode and would take the caller's text for
+  // commands ("ATA" in a line makes it answer): the session ends instead.
+  if (!CarrierPresent(door)) throw SessionStop{};
   door.machine.serial.SendString(bytes);
 }
 

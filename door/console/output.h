@@ -28,7 +28,8 @@ void SendRaw(Door& door, std::string_view text);
 void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vector<Cell>& cells,
                   std::string& out);
 
-// Transmits bytes to the caller unless in LocalMode (no carrier test).
+// Transmits bytes to the caller unless in LocalMode; ends the session instead when the carrier
+// is gone. Everything the caller is sent goes through here.
 void Transmit(Door& door, std::string_view bytes);
 
 }  // namespace cs

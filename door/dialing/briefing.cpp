@@ -13,6 +13,7 @@
 #include "door/dialing/hours.h"
 #include "door/dialing/phone_number.h"
 #include "door/dialing/screening.h"
+#include "door/modem/modem.h"
 
 namespace cs {
 
@@ -260,7 +261,9 @@ void BriefingInstructions(Door& door) {
   const std::optional<char> simulation =
       PromptKey(door, colour::LightRed, colour::Black,
                 "  Would you like to see a simulation of the ATA command (Y,n):", "\rYyNn", true);
-  // A time-out here is left to the next prompt, which meets it at once.
+  // A time-out here is left to the next prompt; a lost carrier ends the session before the
+  // screen is cleared, since the modem would read the clearing as a command.
+  if (!simulation && !CarrierPresent(door)) throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
   if (simulation && IsNo(*simulation)) {
     ClearScreen(door, colour::LightGrey, colour::Black);

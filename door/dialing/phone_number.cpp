@@ -22,7 +22,8 @@ bool AllDigits(std::string_view text) {
 
 // One part of a number, typed into a field as wide as its default. Only ENTER on a field whose
 // every position holds a digit is an answer; ENTER on anything else puts the default back,
-// ESC or a time-out ask again with the field as it was left.
+// ESC or a time-out ask again with the field as it was left. A lost carrier ends the session
+// before the question is drawn again.
 std::string AskNumberPart(Door& door, std::string_view question, const std::string& default_text) {
   std::string field = default_text;
   for (;;) {
@@ -31,12 +32,12 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
                                                .value = field,
                                                .field_attr = kFieldAttr,
                                                .char_set = CharSet::Digits});
+    if (!CarrierPresent(door)) throw SessionStop{};
     field = input.text;
     if (input.exit != InputExit::Enter) continue;
     const bool answered = field.size() == default_text.size() && AllDigits(field);
-    if (!answered) field = default_text;
-    if (!CarrierPresent(door)) throw SessionStop{};
     if (answered) return field;
+    field = default_text;
   }
 }
 

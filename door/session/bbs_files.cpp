@@ -63,16 +63,28 @@ void ShowExitInfoReadError(Door& door) {
 
 }  // namespace
 
+void LogWhySessionEnds(Door& door, const std::string& why) {
+  LogLine(door, "  !!! " + why + " - session ended. !!!");
+}
+
 int ReadDropFile(Door& door) {
   door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
-  const auto parsed = ReadDropFileLines(ResolvePath(door.cfg.DropFilePath, door.work_dir));
+  const auto path = ResolvePath(door.cfg.DropFilePath, door.work_dir);
+  const auto parsed = ReadDropFileLines(path);
   if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !parsed) {
     ShowInvalidDropFile(door);
     CopyReportFromScreen(door);
+    LogWhySessionEnds(door, door.cfg.DropFilePath.find("DORINFO") == std::string::npos
+                                ? "Drop file " + door.cfg.DropFilePath + " is not a DORINFOx.DEF"
+                                : "Unable to read the drop file " + path.string());
     door.machine.clock.WaitSeconds(3);
     return kDropFileNotFound;
   }
-  if (parsed->error_line != 0) return kDropFileShort;
+  if (parsed->error_line != 0) {
+    LogWhySessionEnds(door, "The drop file " + path.string() + " lacks line " +
+                                std::to_string(parsed->error_line));
+    return kDropFileShort;
+  }
   door.drop = InterpretDropFile(parsed->lines, door.machine.clock.TimeOfDay());
   if (door.drop.BbsBaud == 0) door.session.LocalMode = true;
   return 0;
@@ -85,12 +97,16 @@ int ReadExitInfo(Door& door) {
   ExitInfoFile file = ReadExitInfoFile(path);
   switch (file.status) {
     case ExitInfoRead::Missing:
+      LogWhySessionEnds(door, "Unable to locate EXITINFO.BBS at " + path.string());
       ShowExitInfoMissing(door);
       EndAfterReport(door);
     case ExitInfoRead::Unreadable:
+      LogWhySessionEnds(door, "Unable to read EXITINFO.BBS at " + path.string());
       return kExitInfoAccess;
     case ExitInfoRead::Short:
     case ExitInfoRead::TooLong:
+      LogWhySessionEnds(
+          door, "Error reading EXITINFO.BBS at " + path.string() + " (not the size of a record)");
       ShowExitInfoReadError(door);
       EndAfterReport(door);
     case ExitInfoRead::Read:
@@ -109,8 +125,14 @@ bool WriteExitInfo(Door& door) {
 }
 
 void ReportUserBaseFailure(Door& door, UserBaseScan scan) {
-  if (scan == UserBaseScan::Missing) FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
-  if (scan == UserBaseScan::ReadError) FatalUserBaseReport(door, "ERROR READING USERS.BBS");
+  if (scan != UserBaseScan::Missing && scan != UserBaseScan::ReadError) return;
+  const std::string path = ResolvePath(door.cfg.UsersBbsPath, door.work_dir).string();
+  if (scan == UserBaseScan::Missing) {
+    LogWhySessionEnds(door, "Unable to locate USERS.BBS at " + path);
+    FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
+  }
+  LogWhySessionEnds(door, "Error reading USERS.BBS at " + path);
+  FatalUserBaseReport(door, "ERROR READING USERS.BBS");
 }
 
 }  // namespace cs

@@ -6,12 +6,21 @@
 #include "door/base/local_report.h"
 #include "door/base/log_line.h"
 #include "door/base/session_stop.h"
+#include "door/base/session_time.h"
 #include "door/base/working_settings.h"
 #include "door/modem/modem.h"
 
 namespace cs {
 
 namespace {
+
+// Dials in a row that end without a counted result (an incoming RING, NO DIALTONE, an OK
+// instead of a dial) before the attempt counts as failed all the same: collisions are not the
+// caller's fault, but a line that rings without end must not keep the door dialling for ever.
+constexpr int kUncountedRun = 3;
+
+// Seconds the receive buffer is emptied at most before the modem is initialised.
+constexpr int kLongestDrain = 5;
 
 ModemResult Command(Door& door, std::string_view command, int timeout) {
   door.InactivityLimit = timeout;
@@ -24,9 +33,13 @@ void PrepareModem(Door& door) {
   s.CallBackStarted = true;
   // Six more minutes for the caller to answer the call-back.
   door.drop.SessionDeadline += 360;
+  // What the line still holds is dropped until it falls silent, or for a few seconds at most:
+  // a line that never falls silent (noise) must not keep the door from calling.
+  const std::int32_t draining_since = NowSeconds(door);
   do {
     door.machine.serial.DiscardInput();
-  } while (door.machine.serial.Available() > 0);
+  } while (door.machine.serial.Available() > 0 &&
+           ElapsedSeconds(door, draining_since) < kLongestDrain);
   door.machine.clock.WaitSeconds(2);
 
   if (Command(door, ModemInitCommand(door.cfg.SpeakerMode), 10) == ResultPending) {
@@ -116,6 +129,7 @@ void CallBack(Door& door) {
       (door.cfg.DialMethod == setting::DialMethod::Tone ? "ATDT" : "ATDP") + s.DialNumber;
 
   int attempt = 1;
+  int uncounted = 0;  // dials in a row without a counted result
   std::int32_t speed = 0;
   bool connected = false;
   bool aborted = false;
@@ -124,10 +138,15 @@ void CallBack(Door& door) {
                         " maximum tries.");
     ShowAndLog(door, "  Calling " + s.DialNumber);
     ModemResult result;
-    do {
+    for (;;) {
       door.machine.clock.WaitSeconds(1);
       result = Command(door, dial, 60);
-    } while (result == ResultOk);  // an OK to a dial command means nothing was dialled
+      // An OK to a dial command means nothing was dialled: dial again.
+      if (result != ResultOk || ++uncounted == kUncountedRun) break;
+    }
+    const bool collision = result == ResultRing || result == ResultNoDialTone;
+    if (collision) ++uncounted;
+    const bool run_full = uncounted == kUncountedRun;
 
     switch (result) {
       case ResultAborted:
@@ -147,8 +166,12 @@ void CallBack(Door& door) {
       case ResultNoDialTone:
         ShowLocal(door, "Most likely cause: an inbound collision.");
         ShowLocal(door, "Hanging up again...");
-        LogLine(door, "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
+        LogLine(door, run_full
+                          ? "  NO DIALTONE. A call collision has occurred."
+                          : "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
         HangUp(door, door.cfg.HangupMethod);
+        break;
+      case ResultOk:  // only at the end of a run of them, counted below
         break;
       case ResultNoCarrier:
       case ResultBusy:
@@ -161,6 +184,12 @@ void CallBack(Door& door) {
         door.session.DoorHungUp = false;
         break;
     }
+    if (run_full) {
+      ShowAndLog(door, "  " + std::to_string(kUncountedRun) +
+                           " uncounted dials in a row. Attempt counted.");
+      ++attempt;
+    }
+    if (run_full || !collision) uncounted = 0;
     door.machine.clock.WaitSeconds(2);
     if (aborted || attempt == limit + 1 || connected) break;
   }

@@ -9,6 +9,7 @@
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/console/text_file.h"
+#include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
 #include "platform/files.h"
@@ -70,9 +71,11 @@ void ShowWelcomeFile(Door& door) {
       ResolvePath(door.drop.AnsiFlag != 0 ? names.ans : names.asc, door.work_dir);
   if (door.drop.AnsiFlag != 0 && !FileExists(file)) file = ResolvePath(names.asc, door.work_dir);
   if (!FileExists(file)) return;
-  // A lost carrier during the file is found by the next prompt.
+  // A lost carrier during the file ends the session once the file is logged as sent: the
+  // briefing that follows would begin by clearing the screen of a modem in command mode.
   ShowTextFile(door, file);
   LogLine(door, "  Welcome file sent.");
+  if (!CarrierPresent(door)) throw SessionStop{};
 }
 
 void LockOutCaller(Door& door) {

@@ -13,6 +13,7 @@
 #include "door/bbsfiles/drop_file.h"
 #include "door/console/output.h"
 #include "door/dialing/weekday.h"
+#include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "platform/files.h"
 
@@ -100,6 +101,11 @@ void OpenSerialPort(Door& door) {
     ReportText(door, colour::Blink + colour::White,
                "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
     ReportLine(door, colour::LightGrey, " " + serial.LastError());
+    // The port's own reason names the port already ("COM1 (/dev/ttyS0) cannot be opened: ...").
+    const std::string com = "COM" + std::to_string(door.drop.ComPort);
+    const std::string error = serial.LastError();
+    LogWhySessionEnds(
+        door, error.rfind(com + " ", 0) == 0 ? error : "Unable to open " + com + ": " + error);
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;
@@ -121,6 +127,8 @@ void StartUp(Door& door) {
 
   door.session.StartTime = ClockTimeText(door);
 
+  // An editor's save that was killed may have left its temporaries beside CS.CFG.
+  RemoveStaleSaveTemporaries(door.work_dir);
   if (!SettingsUsable(
           LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))
     EndAfterPause(door, 5);
@@ -139,7 +147,14 @@ void StartUp(Door& door) {
 
   SetLineSpeeds(door);
   OpenSerialPort(door);
-  ClearScreen(door, colour::LightGrey, colour::Black);
+  if (CarrierPresent(door)) {
+    ClearScreen(door, colour::LightGrey, colour::Black);
+  } else {
+    // A caller gone before the door started is found by the first greeting, once his
+    // session's start is logged; the modem, in command mode, is not sent the clearing.
+    door.machine.screen.SetColour(colour::LightGrey, colour::Black);
+    door.machine.screen.ClearTextArea();
+  }
 }
 
 void AlreadyValidatedCheck(Door& door) {

@@ -50,10 +50,14 @@ void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_f
     row = input.row;
     col = input.col;
     const std::string& field = input.text;
-    // An input that ran out of time is judged like any other answer; a lost carrier is
-    // found by the prompt that follows.
-    if (matches(field)) return;
-    BlankLines(door, 1);
+    // An input that ran out of time is judged like any other answer, and so is one that a
+    // lost carrier ended; but after a lost carrier nothing more is sent: the session ends,
+    // and a last wrong try is still logged as the failure it is.
+    const bool right = matches(field);
+    const bool last_try = !right && wrong + 1 == kTries;
+    if (!last_try && !CarrierPresent(door)) throw SessionStop{};
+    if (right) return;
+    if (CarrierPresent(door)) BlankLines(door, 1);
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
     door.InactivityLimit = wrong_limit;
     if (!PromptKey(door, colour::White, colour::Black, "  Wrong answer. Try again. (Press ENTER)",
@@ -86,6 +90,10 @@ void ApplyFlagChanges(ExitInfoRecord& record, std::string_view pairs) {
 
 void VerifyCaller(Door& door) {
   const WorkingSettings& cfg = door.cfg;
+  // A dial that brought no answer from the modem in time counts as connected, but the modem
+  // may still be dialing: without a carrier it is greeted with nothing, as it would read the
+  // greeting as commands.
+  if (!CarrierPresent(door)) throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
   SendLine(door, colour::LightCyan, colour::Black,

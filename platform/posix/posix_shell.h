@@ -12,10 +12,16 @@ namespace cs::posix {
 // and Resume).
 class PosixShell : public Shell {
  public:
+  // A SHELL that names a folder, or an interpreter that cannot be executed, is not run: -1
+  // comes back and NotStarted says why (the terminal is not handed over for a folder).
   int RunInterpreter() override;
+  std::string NotStarted() const override { return not_started_; }
 
   std::function<void()> leave_screen;
   std::function<void()> back_to_screen;
+
+ private:
+  std::string not_started_;
 };
 
 }  // namespace cs::posix

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ class TerminalConsole : public Keyboard {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   bool Headless() const { return !active_; }
+  // The terminal can place the cursor anywhere (a "dumb" terminal or a printer cannot, and a
+  // full-screen program cannot be drawn there).
+  bool CanPlaceCursor() const;
   // Draws what changed since the last call.
   void Present();
   // Presents, takes the keys typed meanwhile and looks at a terminal resize: the clock calls
@@ -55,6 +59,9 @@ class TerminalConsole : public Keyboard {
   // Keys typed while the terminal is too small are dropped (the sysop cannot see what they
   // would do). The editor asks for this; the door keeps its hot keys working blind.
   bool drop_keys_while_too_small = false;
+  // Ctrl-C while the terminal is too small calls `leave` (the editor leaves without saving),
+  // and the notice says so.
+  void SetLeaveWhileTooSmall(std::function<void()> leave);
 
   std::optional<Key> ReadKey() override;
   std::optional<Key> PeekKey() override;
@@ -80,6 +87,7 @@ class TerminalConsole : public Keyboard {
   bool active_ = false;
   bool watching_ = false;
   bool too_small_ = false;
+  std::function<void()> leave_while_too_small_;
   bool gone_ = false;
   bool colour16_ = false;
   bool has_colour_ = false;

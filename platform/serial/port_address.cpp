@@ -41,12 +41,23 @@ PortAddress ResolvePortAddress(int com_port, const char* env_value) {
   if (value.compare(0, kNetworkScheme.size(), kNetworkScheme) == 0) {
     std::string rest = value.substr(kNetworkScheme.size());
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
-    const auto colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0)
+    // An IPv6 address stands in brackets, its colons apart from the port's.
+    const bool bracketed = !rest.empty() && rest.front() == '[';
+    const auto close = bracketed ? rest.find(']') : std::string::npos;
+    if (bracketed && close == std::string::npos)
       return Invalid(label, var + " must read rfc2217://HOST:PORT");
-    const std::string host = rest.substr(0, colon);
+    const auto colon = bracketed ? close + 1 : rest.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon >= rest.size() || rest[colon] != ':')
+      return Invalid(label, var + " must read rfc2217://HOST:PORT");
+    const std::string host = bracketed ? rest.substr(1, close - 1) : rest.substr(0, colon);
     const std::string port = rest.substr(colon + 1);
-    if (!std::all_of(host.begin(), host.end(), SafeHostChar))
+    const auto usable = [bracketed](char c) {
+      return bracketed ? std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'
+                       : SafeHostChar(c);
+    };
+    if (host.empty() || (bracketed && host.find(':') == std::string::npos))
+      return Invalid(label, var + " names an unusable host \"" + host + "\"");
+    if (!std::all_of(host.begin(), host.end(), usable))
       return Invalid(label, var + " names an unusable host \"" + host + "\"");
     if (port.empty() || port.size() > 5) return Invalid(label, var + " names no usable TCP port");
     long n = 0;

@@ -135,6 +135,17 @@ TEST(EditorBlackBox, ATerminalThatShrinksInADialogIsToldAndKeysWaitForItToGrow) 
   EXPECT_EQ(bbs.Read("CS.CFG"), CfgBytes(Settings::Defaults()));
 }
 
+// Started on a terminal that is too small, the sysop is told how to leave, and Ctrl-C leaves
+// without writing anything.
+TEST(EditorBlackBox, OnATerminalTooSmallCtrlCLeavesWithoutSaving) {
+  TempFolder bbs;
+  DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {}, 20, 60);
+  Step(editor, "", "Ctrl-C leaves without saving.");
+  editor.Type("\x03");
+  EXPECT_EQ(editor.WaitExit(20), 1);
+  EXPECT_FALSE(bbs.Exists("CS.CFG"));
+}
+
 TEST(EditorBlackBox, SaveIntoAFolderItMayNotWriteSaysWhyAndLosesNothing) {
   TempFolder bbs;
   const std::string original = CfgBytes(Settings::Defaults());
@@ -159,6 +170,41 @@ TEST(EditorBlackBox, SaveIntoAFolderItMayNotWriteSaysWhyAndLosesNothing) {
   fs::permissions(bbs.path(), fs::perms(0755));
   EXPECT_EQ(bbs.Read("CS.CFG"), original);
   EXPECT_FALSE(bbs.Exists("CSOLD.CFG"));
+}
+
+// A hang-up of the terminal the editor leads (ssh -t host cscfg, then the line drops) ends it
+// with status 1, as for any loss of its terminal, and nothing is saved.
+TEST(EditorBlackBox, AHangUpEndsTheEditorWithStatusOne) {
+  TempFolder bbs;
+  const std::string original = CfgBytes(Settings::Defaults());
+  bbs.Write("CS.CFG", original);
+  DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {});
+  Step(editor, "", "Easy Configuration for CALL-SENTINEL");
+  Step(editor, " ", " MAIN MENU ");
+  Step(editor, "\r", " SYSTEM MENU ");
+  editor.HangUp();
+  EXPECT_EQ(editor.WaitExit(20), 1);
+  EXPECT_EQ(bbs.Read("CS.CFG"), original);
+  EXPECT_FALSE(bbs.Exists("CSOLD.CFG"));
+}
+
+// A terminal the editor cannot draw on is refused plainly, and nothing is written.
+TEST(EditorBlackBox, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  struct Case {
+    const char* term;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"dumb", "cscfg: the terminal (TERM=dumb) cannot place the cursor; a full-screen"},
+        Case{"no-such-terminal", "cscfg: the terminal could not be set up."}}) {
+    SCOPED_TRACE(c.term);
+    TempFolder bbs;
+    DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {{"TERM", c.term}});
+    EXPECT_EQ(editor.WaitExit(20), 1);
+    EXPECT_NE(editor.Output().find(c.says), std::string::npos) << editor.Output();
+    EXPECT_FALSE(editor.Seen("CALL-SENTINEL"));
+    EXPECT_FALSE(bbs.Exists("CS.CFG"));
+  }
 }
 
 }  // namespace

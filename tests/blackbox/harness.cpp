@@ -326,6 +326,11 @@ void DoorProcess::Type(std::string_view keys) {
   if (master_ >= 0) (void)!write(master_, keys.data(), keys.size());
 }
 
+void DoorProcess::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void DoorProcess::Resize(int rows, int cols) {
   if (master_ < 0) return;
   winsize ws{};

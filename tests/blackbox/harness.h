@@ -115,6 +115,9 @@ class DoorProcess {
   long PeakMemoryKb() const { return peak_memory_kb_; }
   void Type(std::string_view keys);
   void Resize(int rows, int cols);
+  // Closes the terminal's far end, as a hung-up line or a closed ssh session does (the program
+  // leads its session on the pseudo-terminal, so the kernel sends it SIGHUP).
+  void HangUp();
 
   VtScreen& Screen() { return screen_; }
   // Everything the door wrote to its terminal (or its output file when headless).

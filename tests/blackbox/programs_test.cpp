@@ -107,6 +107,23 @@ INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,
                            return n;
                          });
 
+// The record viewer tells a file that is not there from one that is not a record, in its
+// installed name's words when started by it.
+TEST(ShowRecordProgram, AMissingFileIsNamedAsMissing) {
+  TempFolder folder;
+  folder.Write("SHORT.BBS", std::string(100, '\0'));
+  const fs::path installed = folder / "cs-show-record";
+  fs::create_symlink(CS_SHOW_RECORD_BINARY, installed);
+  const ProgramRun missing = RunProgram(installed.string(), {"NOTHERE.BBS"}, folder.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "cs-show-record: NOTHERE.BBS: no such file\n");
+  const ProgramRun shorter = RunProgram(installed.string(), {"SHORT.BBS"}, folder.path());
+  EXPECT_EQ(shorter.status, 1);
+  EXPECT_EQ(shorter.output,
+            "cs-show-record: SHORT.BBS is not an EXITINFO.BBS (100 bytes; one holds at least "
+            "476)\n");
+}
+
 // The board with its user base and a welcome file in the folder.
 Settings BoardWithUserBase() {
   Settings s = BoardSettings();
@@ -213,8 +230,9 @@ class Ser2Net {
 // As much of a session as a pseudo-terminal can carry: ser2net confirms the line's settings
 // but leaves DTR unanswered and reports no carrier (a pseudo-terminal has no modem lines). The
 // door is told that DTR cannot be trusted and carries on: the line is set to the drop file's
-// speed and format, modem commands and results pass both ways (the set-up check's
-// initialisation), and the door's output reaches the far end with every byte value intact.
+// speed and format, and modem commands and results pass both ways (the set-up check's
+// initialisation). With no carrier the modem is in command mode, so the door sends it none of
+// the caller's text: the session ends as a lost carrier before the welcome file goes out.
 TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   ASSERT_EQ(access(Ser2Net::kProgram, X_OK), 0) << "ser2net is not installed (tools/setup.sh)";
   TempFolder bbs, work;
@@ -237,7 +255,7 @@ TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   const ProgramRun check = RunProgram(CS_DOOR_BINARY, {"--check", "--modem"}, bbs.path(), env);
   EXPECT_EQ(check.status, 0) << check.output;
   for (const char* line :
-       {"ok    COM2: opens at 2400 bps as the drop file asks\n",
+       {"ok    COM2: rfc2217://127.0.0.1:", " opens at 2400 bps as the drop file asks\n",
         "WARN  COM2: COM2 (rfc2217://127.0.0.1:", "gave no answer to DTR: DTR cannot be trusted",
         "ok    COM2: the modem answered the initialisation: \"AT&D3&C1Q0V1E0S7=50M1   OK\"\n"})
     EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
@@ -248,8 +266,9 @@ TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   EXPECT_TRUE(door.WaitForScreen("DTR cannot be trusted on this port", 20)) << door.Screen().Text();
   EXPECT_EQ(door.WaitExit(60), 0) << door.Screen().Text();
   const std::string log = bbs.Read("cs.log");
-  EXPECT_NE(log.find("  Welcome file sent.\r\n"), std::string::npos) << log;
-  // The pseudo-terminal has no carrier to report, so the session ends at its first question.
+  EXPECT_NE(log.find(" CS SESSION START, "), std::string::npos) << log;
+  EXPECT_EQ(log.find("  Welcome file sent.\r\n"), std::string::npos) << log;
+  // The pseudo-terminal has no carrier to report, so the session ends before any caller text.
   EXPECT_NE(log.find("  CARRIER LOST! Abnormal exit at "), std::string::npos) << log;
 
   // The line was set to the drop file's speed through ser2net (ser2net starts it at 9600). A
@@ -257,9 +276,9 @@ TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   const auto events = sim.Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "baud 2400"), events.end())
       << ::testing::PrintToString(events);
-  // Every byte value reached the far end as the door sent it (0xFF unescaped, CR LF after).
+  // Nothing of the welcome file reached the modem: the door saw no carrier.
   const std::string received = work.Read("capture");
-  EXPECT_NE(received.find(all_bytes + "\r\n"), std::string::npos)
+  EXPECT_EQ(received.find(all_bytes.substr(32, 16)), std::string::npos)
       << ::testing::PrintToString(received);
 }
 

@@ -1,6 +1,8 @@
 #include "editor/main_flow.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -9,6 +11,7 @@
 #include "config/settings_file.h"
 #include "editor/menu_page.h"
 #include "tests/editor/editor_rig.h"
+#include "tests/support/ended_process.h"
 
 namespace cs::editor {
 namespace {
@@ -162,6 +165,49 @@ TEST(EditorFlow, ShellRoundTripRestoresTheScreenWithItemFourHighlighted) {
   EXPECT_EQ(RunEditor(rig.editor), 0);
 }
 
+// A shell that cannot be started is told over the main menu once the screen is back.
+TEST(EditorFlow, AShellThatCannotStartIsTold) {
+  struct FolderShell : Shell {
+    int RunInterpreter() override { return -1; }
+    std::string NotStarted() const override {
+      return "The shell /home is a folder, not a program (see SHELL).";
+    }
+  } shell;
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  EditorRig rig(folder.path());
+  rig.machine.shell = &shell;
+  TextScreen& s = rig.screen();
+  AddKeys(rig, {kEnterKey});
+  AddKeys(rig, Choose(1, 4));
+  rig.keyboard.Then([&] {
+    EXPECT_NE(s.Text().find("[ Shell to DOS ]"), std::string::npos);
+    EXPECT_NE(s.Text().find("The shell /home is a folder, not a program (see SHELL)."),
+              std::string::npos);
+  });
+  rig.keyboard.Add(Char('x'));
+  rig.keyboard.Then([&] { EXPECT_EQ(HighlightedMainItem(s), 4); });
+  AddKeys(rig, Choose(4, 6));
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+}
+
+// Running out of memory anywhere ends the run with a reason the program tells once the
+// terminal is restored, instead of aborting in full-screen mode; nothing is saved.
+TEST(EditorFlow, RunningOutOfMemoryEndsTheRunWithAReason) {
+  TempFolder folder;
+  const std::string original = CfgBytes(Settings::Defaults());
+  folder.Write("CS.CFG", original);
+  EditorRig rig(folder.path());
+  rig.shell.action = [] { throw std::bad_alloc(); };
+  AddKeys(rig, {kEnterKey});
+  AddKeys(rig, Choose(1, 4));
+  std::string failure;
+  EXPECT_EQ(RunEditorReportingFailures(rig.editor, failure), 1);
+  EXPECT_EQ(failure, "out of memory; the editor had to stop");
+  EXPECT_EQ(folder.Read("CS.CFG"), original);
+  EXPECT_FALSE(folder.Exists("CSOLD.CFG"));
+}
+
 TEST(EditorFlow, FailedSaveSaysWhyKeepsTheValuesAndCanBeRepeated) {
   TempFolder folder;
   const std::string original = CfgBytes(Settings::Defaults());
@@ -198,6 +244,82 @@ TEST(EditorFlow, FailedSaveSaysWhyKeepsTheValuesAndCanBeRepeated) {
   expected[Setting::SysopSecurity] = "2000";
   EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(expected));
   EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
+}
+
+// A hand-typed first line of 50 characters loads as the door reads it (its first 45 characters,
+// the rest as the next value); written back it would no longer read the same, so the save is
+// refused naming the setting, and once the sysop shortens it the file reads as shown.
+TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
+  TempFolder folder;
+  const std::string defaults = CfgBytes(Settings::Defaults());
+  const std::string original =
+      std::string(50, 'N') + "\r\n" + defaults.substr(defaults.find("\r\n") + 2);
+  folder.Write("CS.CFG", original);
+  EditorRig rig(folder.path());
+  TextScreen& s = rig.screen();
+  AddKeys(rig, {kEnterKey});
+  AddKeys(rig, Choose(1, 5));
+  rig.keyboard.Then([&] {
+    EXPECT_NE(s.Text().find("[ Not Saved ]"), std::string::npos);
+    EXPECT_NE(s.Text().find("Your Name (System Information) is 45 characters long;"),
+              std::string::npos);
+    EXPECT_NE(s.Text().find("a line of CS.CFG holds at most 43, or the door reads the file"),
+              std::string::npos);
+    EXPECT_EQ(folder.Read("CS.CFG"), original);
+  });
+  rig.keyboard.Add(Char('x'));
+  AddKeys(rig, Choose(5, 1));
+  AddKeys(rig, {kEnterKey, kCtrlEnd});
+  rig.keyboard.Type("Ann");
+  AddKeys(rig, {kEnterKey, kEscKey});
+  AddKeys(rig, Choose(1, 5));
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+
+  Settings shown = ParseSettings(original).settings;
+  shown[Setting::SysopName] = "Ann";
+  Settings door_view;
+  TextScreen door_screen;
+  ASSERT_EQ(LoadSettings(SettingsReader::Door, door_screen, folder.path(), door_view),
+            SettingsLoad::Loaded);
+  EXPECT_EQ(door_view.values, shown.values);
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
+}
+
+// Another program writes CS.CFG while the sysop edits (here from the shell): the save tells
+// him and keeps his values; saving again writes them over. A temporary that a killed save left
+// is gone as soon as the editor has started.
+TEST(EditorFlow, ACsCfgChangedMeanwhileIsToldOnceThenOverwritten) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  const pid_t gone = cs::testing::IdOfEndedProcess();
+  const std::string stale = ".CSOLD.CFG.cs-" + std::to_string(gone);
+  folder.Write(stale, "half");
+  Settings theirs = Settings::Defaults();
+  theirs[Setting::BbsName] = "Their Board";
+  EditorRig rig(folder.path());
+  TextScreen& s = rig.screen();
+  rig.keyboard.Then([&] { EXPECT_FALSE(folder.Exists(stale)); });
+  AddKeys(rig, {kEnterKey, kEnterKey, kEnterKey, kCtrlEnd});
+  rig.keyboard.Type("Ann");
+  AddKeys(rig, {kEnterKey, kEscKey});
+  rig.shell.action = [&] { folder.Write("CS.CFG", CfgBytes(theirs)); };
+  AddKeys(rig, Choose(1, 4));
+  AddKeys(rig, Choose(4, 5));
+  rig.keyboard.Then([&] {
+    EXPECT_NE(s.Text().find("[ Not Saved ]"), std::string::npos);
+    EXPECT_NE(s.Text().find("CS.CFG was changed by another program since CSCFG loaded it."),
+              std::string::npos);
+    EXPECT_NE(s.Text().find("Choose Save and Exit again to write them over it,"),
+              std::string::npos);
+    EXPECT_EQ(folder.Read("CS.CFG"), CfgBytes(theirs));
+  });
+  rig.keyboard.Add(Char('x'));
+  AddKeys(rig, {kEnterKey});
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+  Settings mine = Settings::Defaults();
+  mine[Setting::SysopName] = "Ann";
+  EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(mine));
+  EXPECT_EQ(folder.Read("CSOLD.CFG"), CfgBytes(theirs));
 }
 
 TEST(EditorFlow, LoadFailuresReportAndEndAfterFiveSecondsWritingNothing) {

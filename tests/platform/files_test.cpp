@@ -211,5 +211,28 @@ TEST(Files, TemporariesOfKilledRunsAreRemoved) {
   EXPECT_TRUE(folder.Exists(".OTHER.BBS.cs-" + std::to_string(gone)));
 }
 
+// A hang-up or termination that arrives while the temporary has its name waits for the rename:
+// the program ends with the new record in place and no temporary beside it.
+TEST(Files, ATerminationInTheRenameWindowWaitsForTheRename) {
+  for (const int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TempFolder folder;
+    folder.Write("EXITINFO.BBS", "old record");
+    static int signal_to_send;
+    signal_to_send = sig;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SetReplaceWindowHookForTests([] { ::kill(::getpid(), signal_to_send); });
+      ReplaceFile(folder / "EXITINFO.BBS", "new record");
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_EQ(folder.Read("EXITINFO.BBS"), "new record");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  }
+}
+
 }  // namespace
 }  // namespace cs

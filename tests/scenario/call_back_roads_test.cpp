@@ -51,6 +51,53 @@ TEST_F(Road, CollisionsAreNotCountedAsAttempts) {
   EXPECT_TRUE(caller().Shows("  Returning to The Test Board . . . .."));
 }
 
+// Collisions do not use up attempts, but they cannot keep the door dialling for ever: three
+// uncounted dials in a row (an incoming RING, NO DIALTONE, an OK instead of a dial) count as
+// one failed attempt. A counted result or a connection starts the run afresh.
+TEST(CollisionRun, ThreeUncountedDialsInARowCountAsOneFailedAttempt) {
+  const std::string kNoDialTone = "  NO DIALTONE. A call collision has occurred.";
+  const std::string kNotCounted = kNoDialTone + " Attempt not counted.";
+  const std::string kRun = "  3 uncounted dials in a row. Attempt counted.";
+  const std::string kLimit = "  Failure limit reached. Session terminated.";
+  struct Case {
+    const char* name;
+    std::vector<DialOutcome> outcomes;
+    std::vector<std::string> events;  // after the briefing's
+    std::size_t dials;
+  };
+  const std::vector<Case> cases = {
+      {"incoming calls without end",
+       std::vector<DialOutcome>(50, DialOutcome::Result("RING")),
+       {kCalling, kCalling, kCalling, kRun, kCalling, kCalling, kCalling, kRun, kCalling, kCalling,
+        kCalling, kRun, kLimit},
+       9},
+      {"a modem that answers every dial with OK",
+       std::vector<DialOutcome>(50, DialOutcome::Result("OK", 1)),
+       {kCalling, kRun, kCalling, kRun, kCalling, kRun, kLimit},
+       9},
+      {"runs broken by a counted failure, then a connection",
+       {DialOutcome::Result("RING"), DialOutcome::Result("NO DIALTONE"),
+        DialOutcome::Result("BUSY"), DialOutcome::Result("RING"), DialOutcome::Result("OK", 1),
+        DialOutcome::Result("NO DIALTONE"), DialOutcome::Connect("CONNECT 2400")},
+       {kCalling, kCalling, kNotCounted, kCalling, kCalling, kCalling, kNoDialTone, kRun, kCalling,
+        kValidated, kUpdated},
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoadRig road;
+    road.AnswerBriefing();
+    road.Dials(c.outcomes);
+    road.AnswerPasswords();
+    road.RunSession();
+
+    std::vector<std::string> expected = {kConnect, kAreaCode, kOpted};
+    expected.insert(expected.end(), c.events.begin(), c.events.end());
+    EXPECT_EQ(road.Events(), expected);
+    EXPECT_EQ(road.modem().Dials().size(), c.dials);
+  }
+}
+
 // Counted failures end the dialing at the limit; a limit of 0 or less still gives one try
 // instead of dialling for ever.
 TEST(FailureLimit, CountedFailuresEndTheSession) {

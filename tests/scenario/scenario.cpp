@@ -47,7 +47,7 @@ DoorOptions RoadOptions(Date date, double time, const std::filesystem::path& fol
 }  // namespace
 
 RoadRig::World::World(Date date, double time, const std::filesystem::path& road_folder)
-    : DoorRig(RoadOptions(date, time, road_folder), StandIns{&clock, &keyboard, nullptr}) {
+    : DoorRig(RoadOptions(date, time, road_folder), StandIns{&clock, &keyboard, nullptr, &serial}) {
   clock.line_activity = [this] { return modem.Commands().size() + modem.SentToPeer().size(); };
 }
 
@@ -66,7 +66,9 @@ void RoadRig::Say(std::string shown, std::string typed) {
   steps_.push_back(Step{std::move(shown), std::move(typed), false});
 }
 
-void RoadRig::HangUpWhen(std::string shown) { steps_.push_back(Step{std::move(shown), {}, true}); }
+void RoadRig::HangUpWhen(std::string shown, double delay) {
+  steps_.push_back(Step{std::move(shown), {}, true, delay});
+}
 
 void RoadRig::Local(std::string shown, int key) { local_steps_.push_back({std::move(shown), key}); }
 
@@ -90,7 +92,7 @@ void RoadRig::Dials(std::vector<sim::DialOutcome> outcomes) {
   for (auto& o : outcomes) modem().ScriptDial(std::move(o));
 }
 
-void RoadRig::AnswerBriefing(const std::string& could_be) {
+void RoadRig::AnswerUpToSimulation() {
   Say(prompt::kContinue, "\r");
   if (caller_record.data.size() == 8) {
     Say(prompt::kAreaCode, "\r");
@@ -99,6 +101,10 @@ void RoadRig::AnswerBriefing(const std::string& could_be) {
   Say(prompt::kCheckCompleted, "");
   Say(prompt::kEnterToContinue, "\r");
   Say(prompt::kEnterToContinue, "\r");
+}
+
+void RoadRig::AnswerBriefing(const std::string& could_be) {
+  AnswerUpToSimulation();
   Say(prompt::kSimulation, "n");
   if (caller_record.data != caller_record.voice) Say(prompt::kWhichNumber, "1");
   Say(prompt::kCouldBeToll, could_be);
@@ -140,7 +146,7 @@ void RoadRig::PushCallerSteps() {
       s.typed = Replace(s.typed, "{pw}", session_password_);
     }
     if (s.hang_up)
-      caller().HangUpWhen(s.shown);
+      caller().HangUpWhen(s.shown, s.delay);
     else
       caller().When(s.shown, s.typed);
   }
@@ -193,5 +199,21 @@ std::vector<std::string> RoadRig::Events() const { return LogEvents(folder.Read(
 std::string RoadRig::Seen() const { return world_ ? world_->caller.ReceivedText() : std::string(); }
 
 int RoadRig::TimesSeen(const std::string& text) const { return TimesSeenIn(Seen(), text); }
+
+std::string RoadRig::SentAfterCarrierLoss() const {
+  if (!world_) return {};
+  const std::string& sent = world_->serial.after_loss;
+  std::string rest;
+  for (std::size_t at = 0; at < sent.size();) {
+    if (sent.compare(at, 3, "+++") == 0) {
+      at += 3;
+    } else if (sent.compare(at, 2, "AT") == 0 && sent.find('\r', at) != std::string::npos) {
+      at = sent.find('\r', at) + 1;
+    } else {
+      rest += sent[at++];
+    }
+  }
+  return rest;
+}
 
 }  // namespace cs::testing

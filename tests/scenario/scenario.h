@@ -60,8 +60,8 @@ class RoadRig {
   // What the caller types when his screen has shown `shown` (after the previous step). In
   // `typed`, "{pw}" stands for the session password the door showed him.
   void Say(std::string shown, std::string typed);
-  // The caller hangs up when his screen has shown `shown`.
-  void HangUpWhen(std::string shown);
+  // The caller hangs up when his screen has shown `shown` (`delay` seconds later).
+  void HangUpWhen(std::string shown, double delay = 0);
   // The sysop presses `key` on the local keyboard when the row of the local cursor shows
   // `shown` (local sessions, and ESC while dialing).
   void Local(std::string shown, int key);
@@ -78,6 +78,8 @@ class RoadRig {
   // a seven-digit data number, no simulation, the data number, not a toll call, and ENTER to
   // be called back.
   void AnswerBriefing(const std::string& could_be = "\r");
+  // The same answers up to the offer of the ATA simulation, which is left unanswered.
+  void AnswerUpToSimulation();
   // Both passwords typed right (the log-on password in lower case).
   void AnswerPasswords();
 
@@ -94,6 +96,9 @@ class RoadRig {
   // Everything the door sent the caller, escape sequences removed.
   std::string Seen() const;
   int TimesSeen(const std::string& text) const;
+  // What the door sent after it had seen the carrier lost, with the modem commands ("+++" and
+  // AT command lines) taken out: empty when the modem in command mode was sent nothing else.
+  std::string SentAfterCarrierLoss() const;
 
   // The sysop's keyboard as the door sees it: the scripted one, noting what the local screen
   // looked like when the door last took a key.
@@ -152,12 +157,46 @@ class RoadRig {
     std::size_t activity_ = 0;
   };
 
+  // The door's serial port, keeping what the door sent after it had seen the carrier lost
+  // (a carrier test that found it gone) until a carrier was back. A modem without a carrier
+  // is in command mode: nothing but modem commands may reach it then.
+  struct WatchedSerial : SerialPort {
+    explicit WatchedSerial(sim::SimSerialPort& p) : port(p) {}
+    bool Open(const PortSettings& settings) override { return port.Open(settings); }
+    void Close() override { port.Close(); }
+    bool IsOpen() const override { return port.IsOpen(); }
+    std::string LastError() const override { return port.LastError(); }
+    std::string Warning() const override { return port.Warning(); }
+    bool ReportsCarrier() const override { return port.ReportsCarrier(); }
+    bool DtrTrusted() const override { return port.DtrTrusted(); }
+    void DiscardInput() override { port.DiscardInput(); }
+    int Available() override { return port.Available(); }
+    int ReadChar() override { return port.ReadChar(); }
+    bool SendChar(char c) override {
+      if (lost_seen && !port.CarrierLost()) lost_seen = false;
+      if (lost_seen) after_loss += c;
+      return port.SendChar(c);
+    }
+    bool CarrierLost() override {
+      const bool lost = port.CarrierLost();
+      if (lost) lost_seen = true;
+      return lost;
+    }
+    void SetDtr(bool on) override { port.SetDtr(on); }
+    void SetCarrierWatch(int mode) override { port.SetCarrierWatch(mode); }
+
+    sim::SimSerialPort& port;
+    bool lost_seen = false;
+    std::string after_loss;
+  };
+
   // The one rig with the modem on the line and the caller behind it; the door sees the
-  // keyboard and the clock above in place of the simulated ones.
+  // keyboard, the clock and the port above in place of the simulated ones.
   struct World : DoorRig {
     World(Date date, double time, const std::filesystem::path& road_folder);
     TappedKeyboard keyboard{sim.keyboard, sim.screen};
     CountingClock clock{sim.clock};
+    WatchedSerial serial{sim.serial};
     sim::SimModem& modem = Modem();
   };
   // Built on first use with the date and time above.
@@ -171,6 +210,7 @@ class RoadRig {
   struct Step {
     std::string shown, typed;
     bool hang_up = false;
+    double delay = 0;
   };
   struct LocalStep {
     std::string shown;

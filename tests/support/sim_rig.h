@@ -25,12 +25,14 @@ struct SimOptions {
 };
 
 // Parts of the machine a rig hands the code under test in place of the simulated ones (a
-// scripted keyboard, a clock that counts waits, a shell that runs a test's action). They may
+// scripted keyboard, a clock that counts waits, a shell that runs a test's action, a port that
+// watches what is sent). They may
 // be members of the derived rig, not yet built when the base is: they are only referred to.
 struct StandIns {
   Clock* clock = nullptr;
   Keyboard* keyboard = nullptr;
   Shell* shell = nullptr;
+  SerialPort* serial = nullptr;
 };
 
 class SimRig {
@@ -38,7 +40,8 @@ class SimRig {
   explicit SimRig(const SimOptions& options = {}, StandIns stand_ins = {})
       : sim(options.date, options.time_of_day),
         machine{stand_ins.clock ? *stand_ins.clock : sim.clock,
-                stand_ins.keyboard ? *stand_ins.keyboard : sim.keyboard, sim.screen, sim.serial,
+                stand_ins.keyboard ? *stand_ins.keyboard : sim.keyboard, sim.screen,
+                stand_ins.serial ? *stand_ins.serial : sim.serial,
                 stand_ins.shell ? stand_ins.shell : &sim.shell},
         dir(options.dir.empty() ? folder.path() : options.dir),
         started(sim.clock.Now()) {

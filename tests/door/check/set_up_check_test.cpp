@@ -46,6 +46,7 @@ PortProbe WorkingPort() {
   p.opened = true;
   p.init_sent = true;
   p.modem_answer = "\r\nOK\r\n";
+  p.device = "/dev/ttyS1";
   return p;
 }
 
@@ -121,9 +122,9 @@ TEST_F(SetUpCheck, AGoodFolderPassesAndNothingInItChanges) {
   for (const char* line :
        {"ok    CS.CFG: 33 settings read\n",
         "ok    cs.log: ", "will be created by the first session",
-        "ok    drop file: C:\\RA\\DORINFO1.DEF (", "JOHN CALLER on COM2 at 2400 bps",
+        "ok    drop file: c:\\ra\\dorinfo1.def (", "JOHN CALLER on COM2 at 2400 bps",
         "ok    EXITINFO.BBS: ", "1493 bytes, readable and writable", "ok    USERS.BBS: ",
-        "2 user records", "note  PHONENUM.CTL: ", "ok    COM2: opens at 2400 bps",
+        "2 user records", "note  PHONENUM.CTL: ", "ok    COM2: /dev/ttyS1 opens at 2400 bps",
         "ok    COM2: the modem answered the initialisation: \"OK\"",
         "A session can run here (0 warnings).\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -188,6 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
                     f.Write("CS.CFG", CfgBytes(With(Setting::XonXoff, "0" + std::string(49, ' '))));
                   },
                   Verdict::Warn, "CS.CFG line 33 (XonXoff)", "longer than 43 characters"},
+        FaultCase{"cfg_unix_line_ends",
+                  [](auto& f) {
+                    std::string cfg = CfgBytes(GoodSettings());
+                    std::erase(cfg, '\r');
+                    f.Write("CS.CFG", cfg);
+                  },
+                  Verdict::Fail, "CS.CFG", "LF alone (Unix line ends); the door needs CR LF"},
+        FaultCase{"cfg_locked_baud_no_speed",
+                  [](auto& f) { f.Write("CS.CFG", CfgBytes(With(Setting::LockedBaud, "99999"))); },
+                  Verdict::Warn, "CS.CFG line 21 (LockedBaud)", "not a speed a serial port"},
+        FaultCase{"cfg_no_attempts",
+                  [](auto& f) { f.Write("CS.CFG", CfgBytes(With(Setting::AttemptFailures, "0"))); },
+                  Verdict::Warn, "CS.CFG line 14 (AttemptFailures)", "attempts are not limited"},
+        FaultCase{
+            "cfg_level_beyond_remote_access",
+            [](auto& f) { f.Write("CS.CFG", CfgBytes(With(Setting::SysopSecurity, "99999"))); },
+            Verdict::Warn, "CS.CFG line 3 (SysopSecurity)", "outside 0 to 65535"},
         FaultCase{"drop_file_not_dorinfo",
                   [](auto& f) {
                     f.Write("CS.CFG", CfgBytes(With(Setting::DropFilePath, "c:\\ra\\door.sys")));
@@ -201,6 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
             // EXITINFO.BBS lies in the same missing folder.
             Verdict::Fail, "drop file", "does not exist (check the path in CS.CFG and CS_DRIVE_C)",
             WorkingPort(), false, 2},
+        FaultCase{"linux_drop_file_folder_missing",
+                  [](auto& f) {
+                    f.Write("CS.CFG",
+                            CfgBytes(With(Setting::DropFilePath, "/srv/No/Such/dorinfo1.def")));
+                  },
+                  Verdict::Fail, "drop file",
+                  "/srv/No/Such/dorinfo1.def: the folder /srv/No/Such does not exist (check the "
+                  "path in CS.CFG)",
+                  WorkingPort(), false, 2},
         FaultCase{"drop_file_short",
                   [](auto& f) { f.Write("ra/DORINFO1.DEF", "BBS\r\nSam\r\nSysop\r\nCOM2\r\n"); },
                   Verdict::Fail, "drop file", "line 5 is missing"},
@@ -254,7 +281,7 @@ TEST_F(SetUpCheck, BbsFilesNotWrittenYetAreNotedOnly) {
   const Report r = Run(f, WorkingPort());
   const std::string text = FormatReport(r, f.path());
   EXPECT_TRUE(r.SessionCouldRun()) << text;
-  EXPECT_NE(text.find("note  drop file: C:\\RA\\DORINFO1.DEF ("), std::string::npos) << text;
+  EXPECT_NE(text.find("note  drop file: c:\\ra\\dorinfo1.def ("), std::string::npos) << text;
   EXPECT_NE(text.find("the BBS writes it before it starts the door"), std::string::npos) << text;
   EXPECT_NE(text.find("note  COM ports: no CS_COMn is set"), std::string::npos) << text;
   EXPECT_TRUE(probed.empty());
@@ -279,6 +306,112 @@ TEST(ProbePort, SendsTheInitialisationOnlyWithNoCallOnLine) {
     }
     EXPECT_FALSE(m.serial.IsOpen());
   }
+}
+
+// A line that never falls silent: every poll finds a byte waiting, and each takes a millisecond
+// of the line's time (or a whole tick when `slow`).
+class TalkingPort : public SerialPort {
+ public:
+  TalkingPort(sim::SimClock& clock, std::string pattern, bool slow)
+      : clock_(clock), pattern_(std::move(pattern)), slow_(slow) {}
+  bool Open(const PortSettings&) override { return open_ = true; }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  void DiscardInput() override {}
+  int Available() override { return 1; }
+  int ReadChar() override {
+    clock_.Advance(slow_ ? sim::SimClock::kTick : 0.001);
+    ++sent;
+    return static_cast<unsigned char>(pattern_[(sent - 1) % pattern_.size()]);
+  }
+  bool SendChar(char) override { return true; }
+  bool CarrierLost() override { return true; }
+  void SetDtr(bool) override {}
+  void SetCarrierWatch(int) override {}
+  long sent = 0;
+
+ private:
+  sim::SimClock& clock_;
+  std::string pattern_;
+  bool slow_;
+  bool open_ = false;
+};
+
+// The wait for the modem's answer ends at its time limit whatever keeps arriving, and the
+// answer kept is bounded: a flood is cut and told as a failure with its start shown.
+TEST(ProbePort, AModemThatKeepsTalkingIsCutOffInTime) {
+  struct Case {
+    const char* name;
+    std::string pattern;
+    bool slow;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"OK in a loop", "OK\r\n", false, false},
+      {"a flood of 0xFF", "\xff", false, true},
+      {"slow noise, never OK", "#", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimMachine m;
+    TalkingPort port(m.clock, c.pattern, c.slow);
+    const double start = m.clock.Now();
+    const PortProbe p = ProbePort(port, m.clock, PortSettings{}, true, "ATZ");
+    EXPECT_LE(m.clock.Now() - start, 3.0 + 2 * sim::SimClock::kTick);
+    EXPECT_LE(p.modem_answer.size(), kModemAnswerLimit);
+    EXPECT_EQ(p.answer_cut, c.cut);
+    EXPECT_FALSE(port.IsOpen());
+  }
+}
+
+TEST_F(SetUpCheck, AnAnswerCutShort) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(GoodSettings()));
+  PortProbe port;
+  port.opened = true;
+  port.init_sent = true;
+  port.modem_answer = std::string(kModemAnswerLimit, 'O');
+  port.answer_cut = true;
+  const Report r = [&] {
+    CheckInput in;
+    in.folder = folder.path();
+    in.modem = true;
+    in.configured_ports = {1};
+    in.probe = [&](const PortSettings&, bool, const std::string&) { return port; };
+    return RunSetUpCheck(in);
+  }();
+  const std::string text = FormatReport(r, folder.path());
+  EXPECT_FALSE(r.SessionCouldRun()) << text;
+  EXPECT_NE(text.find("FAIL  COM1: the modem did not stop answering the initialisation (cut after "
+                      "256 bytes); it began: \"" +
+                      std::string(60, 'O') + "\"\n"),
+            std::string::npos)
+      << text;
+}
+
+// Escape sequences in the modem's answer, in CS.CFG's values and in the caller's name reach the
+// sysop's terminal only as visible text.
+TEST_F(SetUpCheck, ControlBytesFromOutsideAreShownNotSent) {
+  TempFolder folder;
+  Settings s = GoodSettings();
+  s[Setting::UsersBbsPath] = "c:\\ra\\\x1b[2Jusers.bbs";
+  folder.Write("CS.CFG", CfgBytes(s));
+  fs::create_directory(folder / "ra");
+  folder.Write("ra/DORINFO1.DEF", DorinfoBytes());
+  std::string drop = folder.Read("ra/DORINFO1.DEF");
+  drop.replace(drop.find("CALLER"), 6, "CALLER\x1b]2;title\x07");
+  folder.Write("ra/DORINFO1.DEF", drop);
+  PortProbe port;
+  port.opened = true;
+  port.init_sent = true;
+  port.modem_answer = "\x1b]2;owned\x07\x1b[2JOK\r\n";
+  const Report r = Run(folder, port, /*modem=*/true);
+  const std::string text = FormatReport(r, folder.path());
+  for (const char c : text)
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
+  EXPECT_NE(text.find("^[]2;owned^G^[[2JOK"), std::string::npos) << text;
+  EXPECT_NE(text.find("JOHN CALLER^[]2;title^G"), std::string::npos) << text;
+  EXPECT_NE(text.find("^[[2Jusers.bbs"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -191,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(Carrier, ChatLoss,
                                            LossCase{"SysopHangsUp", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The sysop's return question (Alt-X) is his alone, but a chat opened while it waits is a
+// chat with the caller: it reaches him, and it ends when he hangs up.
+TEST_F(Chat, OpenedDuringTheReturnQuestionItIsWithTheCallerAndEndsWhenHeHangsUp) {
+  m.clock.SetRunawayLimit(1000);
+  SysopPresses(5, kAltX);
+  SysopPresses(7, kAltC);
+  CallerTypes(9, "hi");
+  Later(10, [&] { caller.HangUp(); });
+  SysopTypes(12, "n");
+  std::string lost_row;
+  Later(11, [&] { lost_row = Trimmed(m.screen, m.screen.CursorRow() - 2); });
+  Ask();
+  EXPECT_TRUE(timed_out);
+  EXPECT_LT(m.clock.Now(), At(20));
+  EXPECT_EQ(lost_row, "CARRIER HAS BEEN LOST!!");
+  const std::string seen = caller.Received();
+  EXPECT_NE(seen.find("Hello, John Doe, this is Joe Sysop!"), std::string::npos);
+  EXPECT_EQ(seen.find("Return user to BBS?"), std::string::npos);
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(Chat, OtherHotKeysActInChatWhileItsOwnWaitsUntilItEnds) {
   SysopPresses(5, kAltC);
   SysopPresses(10, kAltA);

@@ -1,5 +1,8 @@
 #include "door/console/output.h"
 
+#include <functional>
+#include <vector>
+
 #include "door/base/session_stop.h"
 #include "tests/door/console/console_fixture.h"
 
@@ -108,14 +111,21 @@ TEST_F(OutputTest, CursorOutsideTheScreenMovesNothing) {
   EXPECT_EQ(caller.CursorRow(), 25);
 }
 
-TEST_F(OutputTest, LostCarrierEndsTheSessionOnlyAfterText) {
+// Without a carrier the modem reads what it gets as commands: every output ends the session
+// before it sends anything.
+TEST_F(OutputTest, LostCarrierEndsTheSessionBeforeAnythingIsSent) {
   line.Hangup();
-  BlankLines(door, 2);
-  ClearScreen(door, 7, 0);
-  GotoRowCol(door, 2, 2);
-  EXPECT_THROW(SendText(door, 7, 0, "x"), SessionStop);
-  door.session.LocalMode = false;  // the session's end leaves the door local
-  EXPECT_THROW(SendLine(door, 7, 0, "x"), SessionStop);
+  const std::vector<std::function<void()>> outputs = {
+      [&] { BlankLines(door, 2); },       [&] { ClearScreen(door, 7, 0); },
+      [&] { GotoRowCol(door, 2, 2); },    [&] { SendText(door, 7, 0, "x"); },
+      [&] { SendLine(door, 7, 0, "x"); }, [&] { SendRaw(door, "x"); },
+      [&] { Transmit(door, "\b \b"); },
+  };
+  for (const auto& output : outputs) {
+    door.session.LocalMode = false;  // the session's end leaves the door local
+    EXPECT_THROW(output(), SessionStop);
+  }
+  EXPECT_EQ(m.serial.Sent(), "");
 }
 
 TEST_F(OutputTest, LocalModeDrawsLocallyAndSendsNothing) {
