@@ -256,6 +256,12 @@ bool Seconds(const std::string& option, const std::string& value, double* out, s
   return false;
 }
 
+// --answer, --note, --hangup-when and --dial.
+bool ScriptAction(const std::string& option, const std::string& value, Scenario* sc,
+                  std::string* error) {
+  return ParseScriptOption(option, value, &sc->modem, error);
+}
+
 const OptionRule kOptions[] = {
     {"--help", false,
      [](const std::string&, const std::string&, Scenario* sc, std::string*) {
@@ -347,22 +353,10 @@ const OptionRule kOptions[] = {
      [](const std::string&, const std::string&, Scenario* sc, std::string* error) {
        return ParseScenarioArgs(kUsualCaller, sc, error);
      }},
-    {"--answer", true,
-     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
-       return ParseScriptOption(a, v, &sc->modem, error);
-     }},
-    {"--note", true,
-     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
-       return ParseScriptOption(a, v, &sc->modem, error);
-     }},
-    {"--hangup-when", true,
-     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
-       return ParseScriptOption(a, v, &sc->modem, error);
-     }},
-    {"--dial", true,
-     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
-       return ParseScriptOption(a, v, &sc->modem, error);
-     }},
+    {"--answer", true, ScriptAction},
+    {"--note", true, ScriptAction},
+    {"--hangup-when", true, ScriptAction},
+    {"--dial", true, ScriptAction},
     {"--caller-screen", true,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->modem.caller_screen_path = v;
