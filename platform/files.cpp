@@ -162,7 +162,7 @@ struct Content {
   }
 };
 
-constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
 
 bool WriteAt(int fd, std::string_view bytes, off_t at) {
   while (!bytes.empty()) {

@@ -194,7 +194,7 @@ void TerminalConsole::Shutdown() {
 bool TerminalConsole::CanPlaceCursor() const {
   if (!active_) return false;
   const char* place = tigetstr("cup");
-  return place != nullptr && place != reinterpret_cast<char*>(-1) && *place;
+  return place != nullptr && reinterpret_cast<std::intptr_t>(place) != -1 && *place;
 }
 
 bool TerminalConsole::SeparateScreen() const {
