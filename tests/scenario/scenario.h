@@ -226,6 +226,7 @@ class RoadRig {
   std::vector<Step> steps_;
   std::size_t pushed_ = 0;
   std::string session_password_;
+  std::size_t password_scan_from_ = 0;
   std::vector<LocalStep> local_steps_;
   std::size_t local_next_ = 0;
   std::vector<std::function<bool()>> tick_actions_;
