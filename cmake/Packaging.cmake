@@ -3,11 +3,6 @@
 # call-sentinel from the same rules, with /usr as its prefix.
 include(GNUInstallDirs)
 
-# Every program answers --version with the package's version.
-foreach(program cs cs_modemsim cs_show_record cs_make_sample)
-  target_compile_definitions(${program} PRIVATE CS_VERSION="${PROJECT_VERSION}")
-endforeach()
-
 # --- programs: the door and the editor under their own names, the tools under names that
 # cannot clash in a shared bin folder ---
 install(TARGETS cs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -55,6 +50,7 @@ function(cs_man_pages target)
     if(CS_BUILD_TESTS)
       add_test(NAME man_page_${page}
                COMMAND ${CMAKE_SOURCE_DIR}/tests/package/render_man.sh ${roff}.gz)
+      set_tests_properties(man_page_${page} PROPERTIES LABELS package)
     endif()
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
@@ -67,7 +63,6 @@ function(cs_package_editor)
   if(NOT TARGET cscfg)
     return()
   endif()
-  target_compile_definitions(cscfg PRIVATE CS_VERSION="${PROJECT_VERSION}")
   install(TARGETS cscfg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   cs_man_pages(cs_man_page_cscfg cscfg.1)
 endfunction()

@@ -165,7 +165,7 @@ namespace {}  // namespace
 
 namespace {
 
-constexpr std::size_t kStampBytes = 64 * 1024;
+constexpr std::size_t kStampBytes = std::size_t{64} * 1024;
 
 bool SameFile(const SettingsFileStamp& a, const SettingsFileStamp& b) {
   if (a.exists != b.exists) return false;

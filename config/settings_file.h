@@ -42,7 +42,8 @@ inline constexpr std::size_t kLongestStoredValue = SettingsReadWindow - 2;
 int FirstUnstorableSetting(const Settings& settings);
 
 // The most a reader ever takes from CS.CFG: 33 windows.
-inline constexpr std::size_t kSettingsReadLimit = kSettingCount * SettingsReadWindow;
+inline constexpr std::size_t kSettingsReadLimit =
+    static_cast<std::size_t>(kSettingCount) * SettingsReadWindow;
 
 // Which program loads: they differ in what they do when something is wrong.
 enum class SettingsReader { Door, Editor };

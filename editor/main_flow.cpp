@@ -21,11 +21,7 @@ constexpr double kReportPause = 5.0;
 
 enum MainItem { kSystem = 1, kModem, kDialing, kShell, kSaveExit, kAbandon };
 
-double Elapsed(Clock& clock, double since) {
-  double e = clock.TimeOfDay() - since;
-  if (e < 0) e += 86400;  // midnight passed
-  return e;
-}
+double Elapsed(Clock& clock, double since) { return SecondsSince(since, clock.TimeOfDay()); }
 
 void TitleScreen(Editor& editor) {
   PlainScreen(editor, {"CSCFG v 1.0", "Easy Configuration for CALL-SENTINEL"});

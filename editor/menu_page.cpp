@@ -58,22 +58,42 @@ void ShowHelpLine(Editor& editor, std::string_view help) {
   Write(editor, kHelpRow, left + 1, help, kAttrHelpText);
 }
 
-int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> items, PageKind kind,
-             int current, const std::function<void(int)>& action) {
-  TextScreen& screen = editor.machine.screen;
-  const int n = static_cast<int>(items.size());
-  int longest = 0;
-  for (const MenuItem& item : items)
-    longest = std::max(longest, static_cast<int>(item.label.size()));
-  const PageGeometry g = PageGeometryFor(n, longest);
-  if (kind == PageKind::Action || current < 1 || current > n) current = 1;
+namespace {
 
-  const std::vector<Cell> before = screen.SaveAll();
+std::size_t LongestLabel(std::span<const MenuItem> items) {
+  std::size_t longest = 0;
+  for (const MenuItem& item : items) longest = std::max(longest, item.label.size());
+  return longest;
+}
+
+// The page's framed window, drawn exploding over the screen.
+void DrawPageWindow(Editor& editor, const PageGeometry& g, std::string_view title) {
   MakeWindow(editor.machine, {.Interior = {g.top, g.left, g.bottom, g.right},
                               .Look = kMenuLook,
                               .Title = title,
                               .VideoPage = 0,
                               .FastWrite = 0});
+}
+
+// The item above or below `current` (1-based) of `n`, wrapping round at either end.
+int NextItem(int current, bool up, int n) {
+  current += up ? -1 : 1;
+  if (current < 1) return n;
+  if (current > n) return 1;
+  return current;
+}
+
+}  // namespace
+
+int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> items, PageKind kind,
+             int current, const std::function<void(int)>& action) {
+  TextScreen& screen = editor.machine.screen;
+  const int n = static_cast<int>(items.size());
+  const PageGeometry g = PageGeometryFor(n, static_cast<int>(LongestLabel(items)));
+  if (kind == PageKind::Action || current < 1 || current > n) current = 1;
+
+  const std::vector<Cell> before = screen.SaveAll();
+  DrawPageWindow(editor, g, title);
   auto label = [&](int i) {
     return CentredLabel(items[static_cast<std::size_t>(i - 1)].label, g.m);
   };
@@ -89,9 +109,7 @@ int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> i
     const Key key = WaitKey(editor);
     if (key.extended() && (key.scan == kScanUp || key.scan == kScanDown)) {
       Write(editor, g.top + current - 1, g.left, label(current), kAttrLabel);
-      current += key.scan == kScanUp ? -1 : 1;
-      if (current < 1) current = n;
-      if (current > n) current = 1;
+      current = NextItem(current, key.scan == kScanUp, n);
       screen.RestoreAll(page);  // takes the old help box away
       page = screen.SaveAll();
       highlight();

@@ -1,9 +1,8 @@
 #include "editor/settings_pages.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "config/number_text.h"
 #include "editor/dialogs.h"
 #include "editor/field_editor.h"
 #include "editor/menu_page.h"
@@ -153,12 +152,13 @@ int Clamp16(double v) {
 // value is rewritten whether the dialog ended with Enter or Esc.
 int RunChoice(Editor& editor, const SettingItem& item) {
   std::string& value = editor.settings[item.setting];
-  int choice = Clamp16(static_cast<double>(ValueAsChoice(value)) + item.offset);
+  // The dialogs read the value by the settings file's own number rule (16 bits).
+  int choice = Clamp16(static_cast<double>(TextToNumber(value)) + item.offset);
   if (item.kind == ItemKind::OneOfThree)
     AskOneOfThree(editor, item.prompt, item.labels, choice);
   else
     AskYesNo(editor, item.prompt, choice);
-  value = ChoiceAsValue(Clamp16(static_cast<double>(choice) - item.offset));
+  value = NumberText(Clamp16(static_cast<double>(choice) - item.offset));
   return choice;
 }
 
@@ -167,40 +167,6 @@ int RunChoice(Editor& editor, const SettingItem& item) {
 const SettingsPage& SystemPage() { return kSystemPage; }
 const SettingsPage& ModemPage() { return kModemPage; }
 const SettingsPage& DialingPage() { return kDialingPage; }
-
-int ValueAsChoice(std::string_view value) {
-  std::size_t i = 0;
-  while (i < value.size() && value[i] == ' ') ++i;
-  // The longest prefix that reads as a number: sign, digits, a point and digits, an exponent.
-  std::string number;
-  auto digit = [&](std::size_t k) {
-    return k < value.size() && value[k] >= '0' && value[k] <= '9';
-  };
-  if (i < value.size() && (value[i] == '+' || value[i] == '-')) number += value[i++];
-  bool any = false;
-  while (digit(i)) number += value[i++], any = true;
-  if (i < value.size() && value[i] == '.') {
-    number += value[i++];
-    while (digit(i)) number += value[i++], any = true;
-  }
-  if (!any) return 0;
-  if (i < value.size() &&
-      (value[i] == 'e' || value[i] == 'E' || value[i] == 'd' || value[i] == 'D')) {
-    std::size_t k = i + 1;
-    std::string exponent = "e";
-    if (k < value.size() && (value[k] == '+' || value[k] == '-')) exponent += value[k++];
-    if (digit(k)) {
-      while (digit(k)) exponent += value[k++];
-      number += exponent;
-    }
-  }
-  const double v = std::strtod(number.c_str(), nullptr);
-  return Clamp16(std::nearbyint(v));  // the default rounding takes halves to even
-}
-
-std::string ChoiceAsValue(int choice) {
-  return (choice < 0 ? "-" : " ") + std::to_string(std::abs(choice));
-}
 
 void RunItem(Editor& editor, const SettingItem& item) {
   switch (item.kind) {

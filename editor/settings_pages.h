@@ -48,12 +48,6 @@ const SettingsPage& SystemPage();
 const SettingsPage& ModemPage();
 const SettingsPage& DialingPage();
 
-// A value read as a number the way the choice dialogs take it: leading blanks skipped, the
-// longest prefix that reads as a number, none gives 0, rounded half to even, held in 16 bits.
-int ValueAsChoice(std::string_view value);
-// A choice written back: a sign position (blank or "-") and the digits.
-std::string ChoiceAsValue(int choice);
-
 // Runs one item's dialog on the working values.
 void RunItem(Editor& editor, const SettingItem& item);
 

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool shared = false;
     for (std::string_view field : {rec.voice_phone, rec.data_phone}) {
       const std::string number = WithoutDashes(field);
-      shared = shared || cs::PhoneNumbersMatch(number, data_number, area) ||
-               cs::PhoneNumbersMatch(number, voice_number, area);
+      shared = shared || cs::PhoneNumbersMatch(number, data_number, cs::AreaCode{area}) ||
+               cs::PhoneNumbersMatch(number, voice_number, cs::AreaCode{area});
     }
     if (shared && !cs::SameUserName(rec.name, user)) want.emplace_back(rec.name);
   }

@@ -2,6 +2,15 @@
 
 namespace cs {
 
+inline constexpr int kSecondsPerDay = 86400;
+
+// Seconds from `since` to `now`, both times of day: a day is added when midnight has passed
+// in between.
+inline double SecondsSince(double since, double now) {
+  const double e = now - since;
+  return e < 0 ? e + kSecondsPerDay : e;
+}
+
 struct Date {
   int year = 1990;
   int month = 1;
@@ -15,7 +24,7 @@ class Clock {
   static constexpr double kTicksPerSecond = 18.2;
 
   virtual ~Clock() = default;
-  // Seconds after midnight, with fraction (0 <= t < 86400).
+  // Seconds after midnight, with fraction (0 <= t < kSecondsPerDay).
   virtual double TimeOfDay() = 0;
   virtual Date Today() = 0;
   virtual void WaitSeconds(double seconds) = 0;

@@ -9,13 +9,9 @@
 #include <string>
 #include <string_view>
 
-#ifndef CS_VERSION
-#error "CS_VERSION is given by the build (cmake/Packaging.cmake)"
-#endif
+#include "platform/version.h"
 
 namespace cs {
-
-inline constexpr std::string_view kPackageVersion = CS_VERSION;
 
 // The name the program was started by (the installed name, e.g. cs-modemsim, or the build
 // tree's), for its messages; `fallback` when argv[0] is missing.

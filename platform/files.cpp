@@ -31,7 +31,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 fs::path FindInFolder(const fs::path& dir, std::string_view name) {
   std::error_code ec;
-  const fs::path exact = dir / std::string(name);
+  fs::path exact = dir / std::string(name);
   if (fs::exists(exact, ec)) return exact;
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -164,7 +164,7 @@ struct Content {
   }
 };
 
-constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
 
 bool WriteAt(int fd, std::string_view bytes, off_t at) {
   while (!bytes.empty()) {

@@ -107,7 +107,8 @@ void TextScreen::CopyBlock(const std::vector<Cell>& image, int src_row, int src_
     for (int c = 0; c < cols; ++c) {
       const int sr = src_row + r, sc = src_col + c;
       if (!Inside(sr, sc) || !Inside(dst_row + r, dst_col + c)) continue;
-      const std::size_t i = static_cast<std::size_t>((sr - 1) * kScreenCols + (sc - 1));
+      const std::size_t i =
+          static_cast<std::size_t>(sr - 1) * kScreenCols + static_cast<std::size_t>(sc - 1);
       if (i < image.size()) cells_[dst_row + r - 1][dst_col + c - 1] = image[i];
     }
   ++version_;

@@ -10,8 +10,8 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(cs_cfg drop_file exit_info users_bbs phonenum_ctl csphone_ctl telnet ansi_terminal
-           field_editor)
+  # Every target fuzz/CMakeLists.txt declares.
+  mapfile -t targets < <(sed -n 's/^cs_fuzz_target(\([a-z_0-9]*\).*/\1/p' fuzz/CMakeLists.txt)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCS_FUZZ=ON \

@@ -13,11 +13,10 @@
 #include "platform/ansi_terminal.h"
 #include "platform/machine.h"
 #include "platform/serial_port.h"
+#include "platform/version.h"
 
 namespace cs {
 
-// The door's name and version as the caller and the sysop see it.
-inline constexpr std::string_view kNameVersion = "Call-Sentinel 1.2";
 // What every ANSI control sequence the door sends starts with.
 inline constexpr std::string_view kAnsiPrefix = "\x1b[";
 
@@ -73,7 +72,7 @@ struct StatusState {
   unsigned hot_keys_pending = 0;
   // The sysop's return question (Alt-X) has made the session local for its own prompt.
   bool local_for_question = false;
-  // Midnight: the time of day last seen, and 86400 once the day has turned.
+  // Midnight: the time of day last seen, and a day's seconds once the day has turned.
   double last_time_of_day = -1;
   std::int32_t day_offset = 0;
 };

@@ -8,7 +8,7 @@
 namespace cs {
 
 std::string ClockTimeText(Door& door) {
-  const long t = static_cast<long>(door.machine.clock.TimeOfDay()) % 86400;
+  const long t = static_cast<long>(door.machine.clock.TimeOfDay()) % kSecondsPerDay;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
   return buf;

@@ -4,19 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "config/number_text.h"
 #include "config/settings.h"
 
 namespace cs {
-
-// The number at the start of a text: leading blanks skipped, reading stops at the first
-// character that cannot continue a number, 0 when there is none, rounded to the nearest
-// integer (halves to even). The result is held to the range of a signed integer of `bits`
-// bits (16 or 32): a value written outside it by hand becomes the nearest value that fits.
-std::int32_t TextToNumber(std::string_view text, int bits = 16);
-
-// A number as the door writes it into texts: a leading blank for zero and above, a minus
-// sign otherwise (" 2400", "-3").
-std::string NumberText(long long n);
 
 // The settings whose numbers stand for a choice, as the door names them.
 namespace setting {
@@ -52,5 +43,16 @@ struct WorkingSettings {
 };
 
 WorkingSettings DeriveWorkingSettings(const Settings& settings);
+
+// The port's flow control the settings ask for: CTS, with XON/XOFF as well when XonXoff is on.
+int HandshakeFor(const WorkingSettings& cfg);
+
+// The welcome file's two forms: WelcomeFile's name (blanks trimmed) with ".ANS", shown to
+// callers with ANSI, and with ".ASC", shown to the others and to ANSI callers when there is no
+// ".ANS".
+struct WelcomeFileNames {
+  std::string ans, asc;
+};
+WelcomeFileNames WelcomeFileNamesFor(const WorkingSettings& cfg);
 
 }  // namespace cs

@@ -25,7 +25,7 @@ enum class ExitInfoRead {
 
 // The longest EXITINFO.BBS taken as a record: the known forms are a few kilobytes, so a file
 // far larger than this is damaged (or not a record at all) and is never taken into memory.
-inline constexpr std::size_t kExitInfoReadLimit = 64 * 1024;
+inline constexpr std::size_t kExitInfoReadLimit = std::size_t{64} * 1024;
 struct ExitInfoFile {
   ExitInfoRead status = ExitInfoRead::Missing;
   ExitInfoRecord record;

@@ -1,18 +1,8 @@
 #include "door/bbsfiles/exit_info.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 
 namespace cs {
-
-namespace {
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-}  // namespace
 
 std::string ExitInfoPath(std::string_view drop_file_path) {
   const std::size_t cut = drop_file_path.find_last_of("\\/:");

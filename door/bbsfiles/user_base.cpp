@@ -41,8 +41,8 @@ UserRecordView ViewUserRecord(const char* record) {
 }
 
 bool PhoneNumbersMatch(std::string_view record_number, std::string_view caller_number,
-                       std::string_view area_code) {
-  const std::string_view x = record_number, c = caller_number;
+                       AreaCode area) {
+  const std::string_view x = record_number, c = caller_number, area_code = area.digits;
   return x == c || IsAreaPlus(x, area_code, c) || IsAreaPlus(c, area_code, x) ||
          (x.size() > 7 && c == x.substr(3)) || (c.size() > 7 && x == c.substr(3));
 }

@@ -25,10 +25,15 @@ struct UserRecordView {
 };
 UserRecordView ViewUserRecord(const char* record);
 
+// The system's own area code, which a number may lack.
+struct AreaCode {
+  std::string_view digits;
+};
+
 // Whether a record's number and the caller's number (both without dashes) are the same line,
 // allowing for one of them lacking the area code.
 bool PhoneNumbersMatch(std::string_view record_number, std::string_view caller_number,
-                       std::string_view area_code);
+                       AreaCode area);
 
 // A record's phone number with its dashes removed, held in a zero-filled buffer so that it
 // can be compared eight bytes at a time.

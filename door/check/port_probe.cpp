@@ -28,11 +28,7 @@ PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings
     port.DiscardInput();
     port.SendString(init + "\r");
     const double start = clock.TimeOfDay();
-    auto time_up = [&] {
-      double elapsed = clock.TimeOfDay() - start;
-      if (elapsed < 0) elapsed += 86400;
-      return elapsed >= kAnswerSeconds;
-    };
+    auto time_up = [&] { return SecondsSince(start, clock.TimeOfDay()) >= kAnswerSeconds; };
     auto answered = [&] {
       return p.modem_answer.find("OK\r") != std::string::npos ||
              p.modem_answer.find("ERROR") != std::string::npos;

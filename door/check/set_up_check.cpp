@@ -11,6 +11,7 @@
 #include "door/bbsfiles/exit_info.h"
 #include "door/bbsfiles/user_base.h"
 #include "door/modem/modem.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 #include "platform/visible_text.h"
 
@@ -21,18 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kDropFileReadLimit = 4096;
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string Blanks(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // "C:\RA\DORINFO1.DEF (/srv/bbs/ra/dorinfo1.def)", or just the path when both read the same.
 std::string Shown(const std::string& as_written, const fs::path& resolved) {
@@ -93,7 +82,7 @@ DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::pat
   // regard to case, so both find the same file; a folder that is missing keeps its case here.
   const std::string& written = cfg.DropFilePath;
   const fs::path path = ResolvePath(written, folder);
-  if (Upper(written).find("DORINFO") == std::string::npos) {
+  if (UpperCase(written).find("DORINFO") == std::string::npos) {
     r.Add(Verdict::Fail, "drop file",
           "\"" + cfg.DropFilePath +
               "\" does not name a DORINFOx.DEF; the door stops with its invalid-drop-file report");
@@ -206,7 +195,7 @@ void CheckUserBase(Report& r, const WorkingSettings& cfg, const fs::path& folder
 }
 
 void CheckPhoneNumCtl(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
-  if (Blanks(cfg.PhoneNumCtlPath).empty()) {
+  if (TrimBlanks(cfg.PhoneNumCtlPath).empty()) {
     r.Add(Verdict::Note, "PHONENUM.CTL", "no path set: no number is refused by it");
     return;
   }
@@ -245,22 +234,22 @@ void CheckDialControl(Report& r, const WorkingSettings& cfg, const fs::path& fol
 }
 
 void CheckWelcomeFile(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
-  const std::string base = Blanks(cfg.WelcomeFile);
-  const fs::path ans = ResolvePath(base + ".ANS", folder);
-  const fs::path asc = ResolvePath(base + ".ASC", folder);
+  const WelcomeFileNames names = WelcomeFileNamesFor(cfg);
+  const fs::path ans = ResolvePath(names.ans, folder);
+  const fs::path asc = ResolvePath(names.asc, folder);
   const bool has_ans = Readable(ans), has_asc = Readable(asc);
   if (!has_ans && !has_asc) {
     r.Add(Verdict::Warn, "welcome file",
-          "neither " + Shown(base + ".ANS", ans) + " nor " + Shown(base + ".ASC", asc) +
+          "neither " + Shown(names.ans, ans) + " nor " + Shown(names.asc, asc) +
               " can be read: callers see no welcome file");
   } else if (!has_asc) {
     r.Add(Verdict::Note, "welcome file",
-          Shown(base + ".ANS", ans) + " found, but no " + base +
-              ".ASC: callers without ANSI see no welcome file");
+          Shown(names.ans, ans) + " found, but no " + names.asc +
+              ": callers without ANSI see no welcome file");
   } else {
     r.Add(Verdict::Ok, "welcome file",
-          (has_ans ? Shown(base + ".ANS", ans) + " and " : std::string()) +
-              Shown(base + ".ASC", asc) + " found");
+          (has_ans ? Shown(names.ans, ans) + " and " : std::string()) + Shown(names.asc, asc) +
+              " found");
   }
 }
 
@@ -324,7 +313,7 @@ void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int 
   std::string answer = p.modem_answer;
   std::replace(answer.begin(), answer.end(), '\r', ' ');
   std::replace(answer.begin(), answer.end(), '\n', ' ');
-  answer = Blanks(answer);
+  answer = std::string(TrimBlanks(answer));
   if (answer.find("OK") != std::string::npos)
     r.Add(Verdict::Ok, subject, "the modem answered the initialisation: \"" + answer + "\"");
   else
@@ -371,7 +360,7 @@ Report RunSetUpCheck(const CheckInput& in) {
     for (int n : ports) {
       PortSettings ps;
       ps.port = n;
-      ps.handshake = cfg.XonXoff != 0 ? 3 : 2;
+      ps.handshake = HandshakeFor(cfg);
       ps.speed = 0;
       const bool drop_port = remote && n == drop.info.ComPort;
       if (drop_port) {

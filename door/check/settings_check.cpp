@@ -7,6 +7,7 @@
 #include "config/settings_file.h"
 #include "door/base/working_settings.h"
 #include "door/check/set_up_check.h"
+#include "platform/ascii_text.h"
 
 namespace cs::check {
 
@@ -80,12 +81,6 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
-std::string_view WithoutBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 std::string Subject(int index) {
   return "CS.CFG line " + std::to_string(index + 1) + " (" +
          std::string(SettingsTable()[static_cast<std::size_t>(index)].name) + ")";
@@ -98,7 +93,7 @@ std::string OddValue(int index, std::string_view value) {
     return Quoted(value) + " holds a line-end character: the line is 44 characters long or " +
            "its CR stands alone, so the lines after it may be read shifted";
   if (f.form == Form::Text) return {};
-  const std::string_view bare = WithoutBlanks(value);
+  const std::string_view bare = TrimBlanks(value);
   const bool digits = AllDigits(bare);
   const std::int32_t n = TextToNumber(value, index == 2 || index == 20 ? 32 : 16);
   const std::string reads = "; the door reads " + std::to_string(n);
@@ -178,7 +173,7 @@ bool CheckSettingsBytes(const std::string& bytes, Report& report, Settings& sett
       report.Add(Verdict::Warn, Subject(i), why);
     }
   }
-  if (pos < bytes.size() && bytes.substr(pos).find_first_not_of("\x1a") != std::string::npos)
+  if (pos < bytes.size() && bytes.substr(pos).find_first_not_of('\x1a') != std::string::npos)
     report.Add(Verdict::Note, "CS.CFG", "lines after the 33rd are ignored (and dropped by cscfg)");
   report.Add(Verdict::Ok, "CS.CFG",
              "33 settings read" +

@@ -1,6 +1,8 @@
 #include "door/console/input.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "door/console/output.h"
 #include "door/console/status_line.h"
@@ -105,11 +107,82 @@ std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view p
   return key;
 }
 
+namespace {
+
+// A typed character code under the field's case rule.
+int ApplyCaseRule(int code, CaseRule rule, bool capitalise_next) {
+  if (rule == CaseRule::Upper || capitalise_next) {
+    if (code >= 'a' && code <= 'z') code -= 32;
+  } else if (rule == CaseRule::Lower) {
+    if (code >= 'A' && code <= 'Z') code += 32;
+  }
+  return code;
+}
+
+// One pass of the input's wait: the status line refreshed, then a character from the line
+// and a local key, which wins over it when both came; 0 when neither did.
+int ReadInputCode(Door& door) {
+  int code = 0;
+  RefreshStatusLine(door);
+  if (!door.session.LocalMode && door.machine.serial.Available() > 0) {
+    const int c = door.machine.serial.ReadChar();
+    if (c >= 0) code = c;
+  }
+  if (std::optional<Key> local = ReadWaitKey(door)) code = local->ch;
+  return code;
+}
+
+// The field as it is typed into, on both screens.
+struct FieldTyping {
+  Door& door;
+  std::string& field;
+  std::size_t index;  // 1-based position of the next character
+  Fore fg;
+  Colour bg;
+  bool mask;
+  CaseRule case_rule;
+  bool capitalise_next;
+
+  void Type(char c) {
+    field[index - 1] = c;
+    ++index;
+    SendText(door, fg, bg, std::string(1, mask ? '*' : c));
+    if (case_rule == CaseRule::Capitalised) capitalise_next = c == ' ';
+  }
+
+  void Backspace() {
+    TextScreen& screen = door.machine.screen;
+    Transmit(door, "\b \b");
+    const int r = screen.CursorRow();
+    const int c = screen.CursorCol();
+    screen.SetCursor(r, c - 1);
+    screen.Print(" ");
+    screen.SetCursor(r, c - 1);
+    --index;
+    field[index - 1] = ' ';
+    if (case_rule == CaseRule::Capitalised) capitalise_next = index == 1 || field[index - 2] == ' ';
+  }
+};
+
+// Wipes the prompt and the field, from the end of what was shown back to column `col`, on both
+// screens.
+void EraseInput(Door& door, int end_row, int end_col, int col) {
+  TextScreen& screen = door.machine.screen;
+  door.machine.clock.WaitTicks(kEraseDelayTicks);
+  std::string out;
+  int c = end_col;
+  for (; c > col; --c) {
+    screen.Put(end_row, c - 1, Cell{' ', screen.TextAttr()});
+    out += "\b \b";
+  }
+  screen.SetCursor(end_row, c);
+  Transmit(door, out);
+}
+
+}  // namespace
+
 InputResult InputLine(Door& door, const InputField& input) {
   const std::string_view prompt = input.prompt;
-  const CharSet char_set = input.char_set;
-  const CaseRule case_rule = input.case_rule;
-  const bool mask = input.mask;
   InputResult result;
   std::string& field = result.text;
   field = input.value;
@@ -117,8 +190,7 @@ InputResult InputLine(Door& door, const InputField& input) {
   int& col = result.col;
   row = input.row;
   col = input.col;
-  Machine& m = door.machine;
-  TextScreen& screen = m.screen;
+  TextScreen& screen = door.machine.screen;
   DiscardLine(door);
   screen.SetCursorVisible(true);
   screen.SetCursorShape(1, 4);
@@ -132,7 +204,6 @@ InputResult InputLine(Door& door, const InputField& input) {
   const std::size_t width = field.size();
   const std::size_t last = field.find_last_not_of(' ');
   const std::size_t value_length = last == std::string::npos ? 0 : last + 1;
-  std::size_t index = value_length + 1;  // 1-based position of the next character
   field.resize(width, ' ');
 
   if (row == 0) row = screen.CursorRow();
@@ -140,7 +211,7 @@ InputResult InputLine(Door& door, const InputField& input) {
 
   // A secret already in the field is not shown either.
   std::string shown = field;
-  if (mask) shown.replace(0, value_length, value_length, '*');
+  if (input.mask) shown.replace(0, value_length, value_length, '*');
   GotoRowCol(door, row, col);
   SendText(door, prompt_fg, prompt_bg, std::string(prompt) + " (");
   SendText(door, field_fg, field_bg, shown);
@@ -148,53 +219,28 @@ InputResult InputLine(Door& door, const InputField& input) {
   const int end_row = screen.CursorRow();
   const int end_col = screen.CursorCol();
 
+  FieldTyping typing{door,     field,      value_length + 1, field_fg,
+                     field_bg, input.mask, input.case_rule,  false};
+  typing.capitalise_next = input.case_rule == CaseRule::Capitalised && typing.index == 1;
   const int field_col = col + static_cast<int>(prompt.size()) + 1;
-  GotoRowCol(door, row, field_col + static_cast<int>(index));
+  GotoRowCol(door, row, field_col + static_cast<int>(typing.index));
   SwitchColours(door, field_fg, field_bg);
 
   door.WaitStart = NowSeconds(door);
   door.InactivityLimit = 180;
-  bool capitalise_next = case_rule == CaseRule::Capitalised && index == 1;
 
   for (;;) {
-    int code = 0;
-    RefreshStatusLine(door);
-    if (!door.session.LocalMode && m.serial.Available() > 0) {
-      const int c = m.serial.ReadChar();
-      if (c >= 0) code = c;
-    }
-    // A local key wins over a line character read in the same pass.
-    if (std::optional<Key> local = ReadWaitKey(door)) code = local->ch;
-
-    if (case_rule == CaseRule::Upper || capitalise_next) {
-      if (code >= 'a' && code <= 'z') code -= 32;
-    } else if (case_rule == CaseRule::Lower) {
-      if (code >= 'A' && code <= 'Z') code += 32;
-    }
-
-    const bool accepted = IsAccepted(code, char_set);
+    const int code = ApplyCaseRule(ReadInputCode(door), input.case_rule, typing.capitalise_next);
+    const bool accepted = IsAccepted(code, input.char_set);
     if (accepted || code == kEnter || code == kEsc || code == kBackspace)
       door.WaitStart = NowSeconds(door);
     if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return result;
     if (!CarrierPresent(door)) return result;
 
-    if (accepted && index <= width) {
-      const char c = static_cast<char>(code);
-      field[index - 1] = c;
-      ++index;
-      SendText(door, field_fg, field_bg, std::string(1, mask ? '*' : c));
-      if (case_rule == CaseRule::Capitalised) capitalise_next = c == ' ';
-    } else if (code == kBackspace && index > 1) {
-      Transmit(door, "\b \b");
-      const int r = screen.CursorRow();
-      const int c = screen.CursorCol();
-      screen.SetCursor(r, c - 1);
-      screen.Print(" ");
-      screen.SetCursor(r, c - 1);
-      --index;
-      field[index - 1] = ' ';
-      if (case_rule == CaseRule::Capitalised)
-        capitalise_next = index == 1 || field[index - 2] == ' ';
+    if (accepted && typing.index <= width) {
+      typing.Type(static_cast<char>(code));
+    } else if (code == kBackspace && typing.index > 1) {
+      typing.Backspace();
     } else if (code == kEnter || code == kEsc) {
       result.exit = code == kEnter ? InputExit::Enter : InputExit::Escape;
       if (code == kEsc) field = as_passed;
@@ -205,18 +251,7 @@ InputResult InputLine(Door& door, const InputField& input) {
   screen.SetCursorVisible(false);
   SwitchColours(door, prompt_fg, prompt_bg);
   GotoRowCol(door, end_row, end_col);
-
-  if (input.erase) {
-    m.clock.WaitTicks(kEraseDelayTicks);
-    std::string out;
-    int c = end_col;
-    for (; c > col; --c) {
-      screen.Put(end_row, c - 1, Cell{' ', screen.TextAttr()});
-      out += "\b \b";
-    }
-    screen.SetCursor(end_row, c);
-    Transmit(door, out);
-  }
+  if (input.erase) EraseInput(door, end_row, end_col, col);
   return result;
 }
 

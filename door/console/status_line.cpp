@@ -47,7 +47,7 @@ double SessionTime(Door& door) {
     const double start = ParseClockTime(door.session.StartTime);
     st.last_time_of_day = start >= 0 ? start : tod;
   }
-  if (tod + 43200 < st.last_time_of_day) st.day_offset += 86400;
+  if (tod + kSecondsPerDay / 2.0 < st.last_time_of_day) st.day_offset += kSecondsPerDay;
   st.last_time_of_day = tod;
   return tod + st.day_offset;
 }

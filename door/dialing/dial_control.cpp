@@ -31,7 +31,7 @@ StageOutcome Decide(DialForm form, bool long_distance_call, bool during_ld_hours
 }  // namespace
 
 std::string DialNumberFor(DialForm form, std::string_view number) {
-  const std::string local(Piece(number, 4, std::string_view::npos));
+  std::string local(Piece(number, 4, std::string_view::npos));
   switch (form) {
     case DialForm::Local:
       return local;

@@ -14,7 +14,7 @@ int CurrentHour(Door& door) {
   return static_cast<int>(std::floor(t / 3600.0)) % 24;
 }
 
-std::string HourText(int hour) { return (hour < 0 ? "" : " ") + std::to_string(hour); }
+std::string HourText(int hour) { return NumberText(hour); }
 
 std::string LongDistanceHoursLine(int start, int end) {
   const int shown_end = end > 24 ? end - 1 : end;

@@ -18,8 +18,9 @@ constexpr std::array<std::string_view, 7> kWeekdays{"Sunday",   "Monday", "Tuesd
 
 }  // namespace
 
-std::string WeekdayName(int month, int day, int year) {
-  long y = year < 100 ? year + 1900L : year;
+std::string WeekdayName(const Date& date) {
+  const int month = date.month, day = date.day;
+  long y = date.year < 100 ? date.year + 1900L : date.year;
   long n = 0;
   for (long past = 1899; past < y; ++past) n += IsLeapYear(past) ? 366 : 365;
   n += day - 1;

@@ -42,6 +42,32 @@ bool SendPatiently(Door& door, char c, std::int32_t since, int timeout) {
   return true;
 }
 
+// Sends the command and CR character by character, with the configured pause for modems that
+// lose characters sent back to back; false when the modem would not take them in time.
+bool SendCommandLine(Door& door, std::string_view command, int timeout) {
+  std::string line(command);
+  line += '\r';
+  const std::int32_t send_start = NowSeconds(door);
+  for (char c : line) {
+    if (!SendPatiently(door, c, send_start, timeout)) return false;
+    if (door.cfg.CharacterPacing > 0) door.machine.clock.WaitFineUnits(door.cfg.CharacterPacing);
+  }
+  return true;
+}
+
+// A response line the modem ended with CR: shown on the local screen without its line ends
+// (an empty one not at all), and matched against the results.
+ModemResult TakeResponseLine(Door& door, const std::string& response, ModemResult current) {
+  std::string text;
+  for (char ch : response)
+    if (ch != '\r' && ch != '\n') text += ch;
+  if (!text.empty()) {
+    door.machine.screen.Print(text);
+    door.machine.screen.NewLine();
+  }
+  return MatchResponse(text, current);
+}
+
 }  // namespace
 
 ModemResult MatchResponse(std::string_view line, ModemResult current) {
@@ -54,16 +80,7 @@ ModemResult ModemCommand(Door& door, std::string_view command, int timeout) {
   Machine& m = door.machine;
   m.clock.WaitTicks(3);
   m.serial.DiscardInput();
-
-  // Character by character, with the configured pause for modems that lose characters sent
-  // back to back.
-  std::string line(command);
-  line += '\r';
-  const std::int32_t send_start = NowSeconds(door);
-  for (char c : line) {
-    if (!SendPatiently(door, c, send_start, timeout)) return ResultPending;
-    if (door.cfg.CharacterPacing > 0) m.clock.WaitFineUnits(door.cfg.CharacterPacing);
-  }
+  if (!SendCommandLine(door, command, timeout)) return ResultPending;
 
   door.WaitStart = NowSeconds(door);
   ModemResult result = ResultPending;
@@ -75,14 +92,7 @@ ModemResult ModemCommand(Door& door, std::string_view command, int timeout) {
       const int c = m.serial.ReadChar();
       if (c >= 0) response += static_cast<char>(c);
       if (c == '\r') {
-        std::string text;
-        for (char ch : response)
-          if (ch != '\r' && ch != '\n') text += ch;
-        if (!text.empty()) {
-          m.screen.Print(text);
-          m.screen.NewLine();
-        }
-        result = MatchResponse(text, result);
+        result = TakeResponseLine(door, response, result);
         response.clear();
       }
     }

@@ -4,17 +4,12 @@
 #include "door/base/local_report.h"
 #include "door/base/log_line.h"
 #include "door/base/session_stop.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 
 namespace cs {
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 void ShowInvalidDropFile(Door& door) {
   BeginFatalReport(door, true);

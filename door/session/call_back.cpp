@@ -72,7 +72,7 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
     LogLine(door, "  New baud rate is" + NumberText(speed) + " baud.");
   }
   if (door.cfg.LockedPort != 0) return;
-  s.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+  s.Handshake = HandshakeFor(door.cfg);
   s.PortSpeed = speed;
   s.ConnectSpeed = speed;
   // Opening the open port again sets it up at the new speed; the call stays on line.

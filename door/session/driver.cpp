@@ -16,15 +16,7 @@
 
 namespace cs {
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TerminalTest(Door& door) {
   if (door.exit_info.ScreenLength() >= 23 && door.drop.AnsiFlag != 0) return;
@@ -74,11 +66,10 @@ void TerminalTest(Door& door) {
 }
 
 void ShowWelcomeFile(Door& door) {
-  const std::string base = Trimmed(door.cfg.WelcomeFile);
+  const WelcomeFileNames names = WelcomeFileNamesFor(door.cfg);
   std::filesystem::path file =
-      ResolvePath(base + (door.drop.AnsiFlag != 0 ? ".ANS" : ".ASC"), door.work_dir);
-  if (door.drop.AnsiFlag != 0 && !FileExists(file))
-    file = ResolvePath(base + ".ASC", door.work_dir);
+      ResolvePath(door.drop.AnsiFlag != 0 ? names.ans : names.asc, door.work_dir);
+  if (door.drop.AnsiFlag != 0 && !FileExists(file)) file = ResolvePath(names.asc, door.work_dir);
   if (!FileExists(file)) return;
   // A lost carrier during the file ends the session once the file is logged as sent: the
   // briefing that follows would begin by clearing the screen of a modem in command mode.

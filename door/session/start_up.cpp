@@ -50,7 +50,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
   door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
-  door.session.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+  door.session.Handshake = HandshakeFor(door.cfg);
 }
 
 void PrepareActivityLog(Door& door) {
@@ -174,7 +174,7 @@ void AlreadyValidatedCheck(Door& door) {
 void WeekendRelease(Door& door) {
   if (door.cfg.WeekendRelease == 0) return;
   const Date today = door.machine.clock.Today();
-  const std::string weekday = WeekdayName(today.month, today.day, today.year);
+  const std::string weekday = WeekdayName(today);
   if (weekday != "Saturday" && weekday != "Sunday") return;
   if (door.cfg.LongDistance != 0) {
     LogLine(door, "  Long distance hours overridden - it's " + weekday + "!");

@@ -13,17 +13,13 @@
 #include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "door/session/call_back.h"
+#include "platform/ascii_text.h"
 
 namespace cs {
 
 namespace {
 
 constexpr int kTries = 3;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -111,11 +107,11 @@ void VerifyCaller(Door& door) {
 
   BlankLines(door, 2);
   // The log-on password is the caller's lasting secret: it is echoed masked.
-  const std::string logon = Upper(door.exit_info.LogonPassword());
+  const std::string logon = UpperCase(door.exit_info.LogonPassword());
   AskPassword(
       door, "  Enter your BBS log-on password: ", colour::Yellow, colour::Yellow, 15, 45, true,
       "  !!! User failed to enter correct BBS password (3 trys). !!!",
-      [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
+      [&](const std::string& typed) { return UpperCase(WithoutTrailingBlanks(typed)) == logon; });
 
   BlankLines(door, 2);
   SendLine(door, colour::LightRed, colour::Black,

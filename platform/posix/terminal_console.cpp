@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,12 +194,12 @@ void TerminalConsole::Shutdown() {
 bool TerminalConsole::CanPlaceCursor() const {
   if (!active_) return false;
   const char* place = tigetstr("cup");
-  return place != nullptr && place != reinterpret_cast<char*>(-1) && *place;
+  return place != nullptr && reinterpret_cast<std::intptr_t>(place) != -1 && *place;
 }
 
 bool TerminalConsole::SeparateScreen() const {
   const char* leave = tigetstr("rmcup");
-  return leave != nullptr && leave != reinterpret_cast<char*>(-1) && *leave;
+  return leave != nullptr && reinterpret_cast<std::intptr_t>(leave) != -1 && *leave;
 }
 
 int TerminalConsole::LastTextRow() const {
@@ -259,7 +260,8 @@ void TerminalConsole::Suspend(bool leave_text) {
   }
   endwin();
   if (leave_text && separate) {
-    if (const char* clear = tigetstr("clear"); clear && clear != reinterpret_cast<char*>(-1))
+    if (const char* clear = tigetstr("clear");
+        clear && reinterpret_cast<std::intptr_t>(clear) != -1)
       putp(clear);
     std::fflush(stdout);
     PrintScreenText(last);
@@ -321,46 +323,59 @@ void TerminalConsole::ShowTooSmall() {
   refresh();
 }
 
+namespace {
+
+// One cell of the text screen put on the terminal in its colours (or, without colour, in bold
+// and reverse as far as they go).
+void DrawCell(int r, int c, const Cell& cell, bool has_colour, bool colour16) {
+  const int fg = cell.attr & 15;
+  const int bg = (cell.attr >> 4) & 7;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  if (has_colour) {
+    pair = static_cast<short>(colour16 ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7));
+    if (!colour16 && (fg & 8)) attrs |= A_BOLD;
+  } else {
+    if (fg & 8) attrs |= A_BOLD;
+    if (bg != 0 && fg == 0) attrs |= A_REVERSE;
+  }
+  if (cell.attr & 128) attrs |= A_BLINK;
+  wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+  cchar_t cc;
+  setcchar(&cc, wc, attrs, pair, nullptr);
+  // The bottom-right cell may report an error on terminals that would scroll; it is drawn all
+  // the same.
+  mvadd_wch(r - 1, c - 1, &cc);
+}
+
+// The terminal cursor the screen's cursor shows as: 0 hidden, 1 a thin line, 2 a block. A shape
+// that starts in the upper half and spans most of the cell shows as a block; a lower half (the
+// editor's overwrite state) or a line as the normal cursor.
+int CursorLook(const TextScreen& screen) {
+  const int start = screen.CursorShapeStart();
+  const int end = screen.CursorShapeEnd();
+  if (!screen.CursorVisible() || (start & 0x20)) return 0;
+  return (start < 4 && end - start >= 3) ? 2 : 1;
+}
+
+}  // namespace
+
 void TerminalConsole::Present() {
   if (!active_ || too_small_) return;
-  const bool changed = !shown_valid_ || presented_version_ != screen_.Version();
-  if (changed) {
+  if (!shown_valid_ || presented_version_ != screen_.Version()) {
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenCols; ++c) {
         const Cell& cell = screen_.At(r, c);
         Cell& shown = shown_[(r - 1) * kScreenCols + (c - 1)];
         if (shown_valid_ && shown == cell) continue;
         shown = cell;
-        const int fg = cell.attr & 15;
-        const int bg = (cell.attr >> 4) & 7;
-        attr_t attrs = A_NORMAL;
-        short pair = 0;
-        if (has_colour_) {
-          pair = static_cast<short>(colour16_ ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7));
-          if (!colour16_ && (fg & 8)) attrs |= A_BOLD;
-        } else {
-          if (fg & 8) attrs |= A_BOLD;
-          if (bg != 0 && fg == 0) attrs |= A_REVERSE;
-        }
-        if (cell.attr & 128) attrs |= A_BLINK;
-        wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
-        cchar_t cc;
-        setcchar(&cc, wc, attrs, pair, nullptr);
-        // The bottom-right cell may report an error on terminals that would scroll; it is
-        // drawn all the same.
-        mvadd_wch(r - 1, c - 1, &cc);
+        DrawCell(r, c, cell, has_colour_, colour16_);
       }
     }
     presented_version_ = screen_.Version();
     shown_valid_ = true;
   }
-  // Cursor: hidden, a thin line, or a block when its shape covers most of the cell.
-  const int start = screen_.CursorShapeStart();
-  const int end = screen_.CursorShapeEnd();
-  int want = 0;
-  // A shape that starts in the upper half and spans most of the cell shows as a block; a lower
-  // half (the editor's overwrite state) or a line as the normal cursor.
-  if (screen_.CursorVisible() && !(start & 0x20)) want = (start < 4 && end - start >= 3) ? 2 : 1;
+  const int want = CursorLook(screen_);
   if (want != shown_cursor_) {
     curs_set(want);
     shown_cursor_ = want;

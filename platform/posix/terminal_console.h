@@ -94,7 +94,7 @@ class TerminalConsole : public Keyboard {
   int empty_reads_ = 0;
   std::uint64_t presented_version_ = ~0ull;
   bool shown_valid_ = false;
-  std::array<Cell, kScreenRows * kScreenCols> shown_{};
+  std::array<Cell, std::size_t{kScreenRows} * kScreenCols> shown_{};
   int shown_cursor_ = -1;  // -1 unknown; else curs_set value last used
   std::deque<Key> keys_;
   // Curses codes of keys the terminal description may not name (Ctrl-arrows and the like).

@@ -594,7 +594,9 @@ void GensioSerialPort::Flush() {
       const std::size_t n = tx_.size() - tx_sent_;
       if (n == 0 || tx_paused_ || telnet_.Suspended()) return;
       const char* const start = tx_.data() + tx_sent_;
-      const auto* iac = static_cast<const char*>(std::memchr(start, telnet::kIac, n));
+      const char* const stop = start + n;
+      const char* found = std::find(start, stop, static_cast<char>(telnet::kIac));
+      const char* const iac = found == stop ? nullptr : found;
       bool all_went = true;
       if (iac == start) {
         const std::size_t block = std::min(kTxBlock, n);

@@ -1,5 +1,6 @@
 #include "platform/serial/port_address.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace cs::serial {
@@ -56,8 +57,8 @@ PortAddress ResolvePortAddress(int com_port, const char* env_value) {
     };
     if (host.empty() || (bracketed && host.find(':') == std::string::npos))
       return Invalid(label, var + " names an unusable host \"" + host + "\"");
-    for (char c : host)
-      if (!usable(c)) return Invalid(label, var + " names an unusable host \"" + host + "\"");
+    if (!std::all_of(host.begin(), host.end(), usable))
+      return Invalid(label, var + " names an unusable host \"" + host + "\"");
     if (port.empty() || port.size() > 5) return Invalid(label, var + " names no usable TCP port");
     long n = 0;
     for (char c : port) {

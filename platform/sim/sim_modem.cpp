@@ -273,98 +273,115 @@ void SimModem::CommandByte(unsigned char c) {
     line_ += static_cast<char>(c);
 }
 
+namespace {
+
+// The digits at line[i] as a number (held below 10000), moving i past them; false when there
+// are none (the value is then 0).
+bool ReadNumber(const std::string& line, std::size_t& i, int& value) {
+  value = 0;
+  bool any = false;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+    if (value < 1000) value = value * 10 + (line[i] - '0');
+    any = true;
+    ++i;
+  }
+  return any;
+}
+
+char Upper(char ch) { return static_cast<char>(std::toupper(static_cast<unsigned char>(ch))); }
+
+}  // namespace
+
+bool SimModem::RegisterCommand(const std::string& line, std::size_t& i) {
+  int reg = 0;
+  if (!ReadNumber(line, i, reg) || reg >= static_cast<int>(profile_.s.size())) return false;
+  if (i < line.size() && line[i] == '=') {
+    ++i;
+    int v = 0;
+    ReadNumber(line, i, v);
+    if (v > 255) return false;
+    profile_.s[reg] = v;
+    return true;
+  }
+  if (i < line.size() && line[i] == '?') {
+    ++i;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%03d", profile_.s[reg]);
+    Info(buf);
+    return true;
+  }
+  return false;
+}
+
+bool SimModem::AmpersandCommand(const std::string& line, std::size_t& i) {
+  if (i >= line.size()) return false;
+  const char sub = Upper(line[i++]);
+  if (sub < 'A' || sub > 'Z') return false;
+  int v = 0;
+  ReadNumber(line, i, v);
+  if (sub == 'C') {
+    if (v > 1) return false;
+    profile_.dcd_mode = v;
+  } else if (sub == 'D') {
+    if (v > 3) return false;
+    profile_.dtr_mode = v;
+  } else if (sub == 'K') {
+    if (v > 6) return false;
+    profile_.xon_xoff = v == 4;
+    if (!profile_.xon_xoff) dte_paused_ = false;
+  } else if (sub == 'F') {
+    profile_ = ModemProfile{};
+  } else if (sub == 'W') {
+    stored_ = profile_;
+  }
+  return true;
+}
+
 void SimModem::Execute(const std::string& line) {
   commands_.push_back(line);
   last_line_ = line;
   std::size_t i = 2;
-  auto number = [&](int& value) {
-    value = 0;
-    bool any = false;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
-      if (value < 1000) value = value * 10 + (line[i] - '0');
-      any = true;
-      ++i;
-    }
-    return any;
-  };
-  auto upper = [](char ch) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  };
   int v = 0;
   while (i < line.size()) {
-    const char c = upper(line[i++]);
+    const char c = Upper(line[i++]);
     if (c == ' ') continue;
     switch (c) {
       case 'E':
-        number(v);
+        ReadNumber(line, i, v);
         if (v > 1) return Reply("ERROR");
         profile_.echo = v == 1;
         break;
       case 'V':
-        number(v);
+        ReadNumber(line, i, v);
         if (v > 1) return Reply("ERROR");
         profile_.verbal = v == 1;
         break;
       case 'Q':
-        number(v);
+        ReadNumber(line, i, v);
         if (v > 1) return Reply("ERROR");
         profile_.quiet = v == 1;
         break;
       case 'M':
-        number(v);
+        ReadNumber(line, i, v);
         if (v > 3) return Reply("ERROR");
         profile_.speaker = v;
         break;
       case 'H':
-        number(v);
+        ReadNumber(line, i, v);
         if (v > 1) return Reply("ERROR");
         if (v == 0) EndCall();
         break;
       case 'Z':
-        number(v);
+        ReadNumber(line, i, v);
         EndCall();
         Reset();
         break;
-      case 'S': {
-        int reg = 0;
-        if (!number(reg) || reg >= static_cast<int>(profile_.s.size())) return Reply("ERROR");
-        if (i < line.size() && line[i] == '=') {
-          ++i;
-          number(v);
-          if (v > 255) return Reply("ERROR");
-          profile_.s[reg] = v;
-        } else if (i < line.size() && line[i] == '?') {
-          ++i;
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "%03d", profile_.s[reg]);
-          Info(buf);
-        } else {
-          return Reply("ERROR");
-        }
+      case 'S':
+        if (!RegisterCommand(line, i)) return Reply("ERROR");
         break;
-      }
-      case '&': {
-        if (i >= line.size()) return Reply("ERROR");
-        const char sub = upper(line[i++]);
-        if (sub < 'A' || sub > 'Z') return Reply("ERROR");
-        number(v);
-        if (sub == 'C') {
-          if (v > 1) return Reply("ERROR");
-          profile_.dcd_mode = v;
-        } else if (sub == 'D') {
-          if (v > 3) return Reply("ERROR");
-          profile_.dtr_mode = v;
-        } else if (sub == 'K') {
-          if (v > 6) return Reply("ERROR");
-          profile_.xon_xoff = v == 4;
-          if (!profile_.xon_xoff) dte_paused_ = false;
-        } else if (sub == 'F') {
-          profile_ = ModemProfile{};
-        } else if (sub == 'W') {
-          stored_ = profile_;
-        }
+      case '&':
+        if (!AmpersandCommand(line, i)) return Reply("ERROR");
         break;
-      }
       case 'D':
         if (state_ != State::kIdle) return Reply("ERROR");
         return StartDial(line.substr(i));
@@ -372,7 +389,7 @@ void SimModem::Execute(const std::string& line) {
         if (state_ != State::kIdle) return Reply("ERROR");
         return Answer();
       case 'O':
-        number(v);
+        ReadNumber(line, i, v);
         if (state_ != State::kOnlineCommand) return Reply("ERROR");
         state_ = State::kOnline;
         escape_.Restart();
@@ -381,7 +398,7 @@ void SimModem::Execute(const std::string& line) {
         // Other command letters (B, L, X, ...) are valid and change nothing the simulation
         // models; anything else is not a command.
         if (c < 'A' || c > 'Z') return Reply("ERROR");
-        number(v);
+        ReadNumber(line, i, v);
         break;
     }
   }

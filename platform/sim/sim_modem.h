@@ -127,6 +127,10 @@ class SimModem : public LineDevice {
   void CommandByte(unsigned char c);
   void OnlineByte(unsigned char c);
   void Execute(const std::string& line);
+  // Sn=v and Sn? at line[i] (after the S); false for a command the modem answers ERROR.
+  bool RegisterCommand(const std::string& line, std::size_t& i);
+  // &C, &D, &K, &F, &W and the other &-commands at line[i] (after the &); false for ERROR.
+  bool AmpersandCommand(const std::string& line, std::size_t& i);
   void StartDial(const std::string& dial_string);
   void ReportRinging(double every);
   void Answer();

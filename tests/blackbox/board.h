@@ -20,6 +20,7 @@ using cs::testing::DorinfoBytes;
 using cs::testing::ExitInfoBytes;
 using cs::testing::PatchText;
 using cs::testing::TempFolder;
+using cs::testing::UserRecord;
 
 // The board of a whole call-back: its user base and PHONENUM.CTL in the folder, one second to
 // settle after the call-back connects.
@@ -39,9 +40,7 @@ inline std::string LayOutCaller(const TempFolder& bbs) {
   std::string record = ExitInfoBytes(1493);
   PatchText(record, ExitInfoRecord::kLogonPassword, "SECRET", 15);
   bbs.Write("EXITINFO.BBS", record);
-  std::string own_record(158, '\0');
-  PatchText(own_record, 0, "JOHN CALLER", 11);
-  bbs.Write("USERS.BBS", own_record);
+  bbs.Write("USERS.BBS", UserRecord("JOHN CALLER", ""));
   return record;
 }
 

@@ -258,7 +258,7 @@ namespace {
 // A session in which the caller is on line and the door waits for him at its first question.
 class WaitingDoor : public DoorBlackBox {
  protected:
-  static constexpr const char* kQuestion = "Do you want to continue? (Y/n)";
+  static constexpr const char* kQuestion = testing::prompt::kContinue;
 };
 
 TEST_F(WaitingDoor, ACarrierDroppedByTheFarEndEndsTheSessionInOrder) {

@@ -117,10 +117,7 @@ void LayOutLockOut(const TempFolder& bbs, const std::string& record) {
   bbs.Write("DORINFO1.DEF", DorinfoBytes());
   bbs.Write("EXITINFO.BBS", record);
   bbs.Write("PHONENUM.CTL", "555-4321\r\n");
-  std::string own(158, '\0');
-  own[0] = 11;
-  own.replace(1, 11, "JOHN CALLER");
-  bbs.Write("USERS.BBS", own);
+  bbs.Write("USERS.BBS", UserRecord("JOHN CALLER", ""));
 }
 
 // The moment the log shows the caller's number matched: the record is written one answer

@@ -340,12 +340,4 @@ void DoorProcess::Resize(int rows, int cols) {
   screen_.Resize(rows, cols);
 }
 
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(log.substr(start, end - start));
-  return lines;
-}
-
 }  // namespace cs::blackbox

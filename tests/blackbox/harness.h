@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/log_lines.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -22,8 +24,7 @@ namespace fs = std::filesystem;
 
 double Now();
 
-// The lines of a cs.log (each ended by CR LF).
-std::vector<std::string> LogLines(const std::string& log);
+using testing::LogLines;
 
 // The sysop's terminal: a UTF-8 terminal emulator of the given size.
 class VtScreen {

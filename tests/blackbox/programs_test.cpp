@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "tests/blackbox/board.h"
 
 extern char** environ;
@@ -86,7 +87,8 @@ TEST_P(StandardOptions, HelpAndVersionPrintAndEndWithStatusZero) {
   TempFolder folder;
   const ProgramRun version = RunProgram(c.binary, {"--version"}, folder.path());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, std::string(c.name) + " (Call-Sentinel) " + CS_VERSION + "\n");
+  EXPECT_EQ(version.output,
+            std::string(c.name) + " (Call-Sentinel) " + std::string(kPackageVersion) + "\n");
   const ProgramRun help = RunProgram(c.binary, {"--help"}, folder.path());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;

@@ -13,8 +13,9 @@
 #include <map>
 
 #include "platform/files.h"
-#include "tests/support/bbs_folder.h"
 #include "tests/support/ended_process.h"
+#include "tests/support/settings_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 namespace {

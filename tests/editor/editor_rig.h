@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "platform/sim/sim_machine.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/support/settings_bytes.h"
+#include "tests/support/sim_rig.h"
 
 namespace cs::editor::testing {
 
@@ -84,19 +84,24 @@ class ScriptShell : public Shell {
   int runs = 0;
 };
 
-struct EditorRig {
-  explicit EditorRig(const std::filesystem::path& folder)
-      : keyboard(sim.clock),
-        machine{sim.clock, keyboard, sim.screen, sim.serial, &shell},
-        editor(machine, folder) {
-    sim.clock.SetRunawayLimit(6 * 3600.0);
-  }
-  sim::SimMachine sim;
-  ScriptKeyboard keyboard;
+// The one rig with the scripted keyboard and shell in place of the simulated ones, and the
+// editor working in `work`.
+struct EditorRig : cs::testing::SimRig {
+  explicit EditorRig(const std::filesystem::path& work)
+      : SimRig(Options(work), cs::testing::StandIns{nullptr, &keyboard, &shell}),
+        editor(machine, dir) {}
+  ScriptKeyboard keyboard{sim.clock};
   ScriptShell shell;
-  Machine machine;
   Editor editor;
   TextScreen& screen() { return sim.screen; }
+
+ private:
+  static cs::testing::SimOptions Options(const std::filesystem::path& work) {
+    cs::testing::SimOptions o;
+    o.runaway_limit = 6 * 3600.0;
+    o.dir = work;
+    return o;
+  }
 };
 
 // The characters of a row from column `from` to `to` (1-based, inclusive).

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bbs_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace cs {
 namespace {

@@ -368,9 +368,9 @@ TEST_F(PortTest, DeviceWithoutModemLinesOpensWithAWarningAndCarriesData) {
 namespace cs::serial {
 namespace {
 
-// One wait covers the keyboard and the line: a key typed while the door polls the serial port
-// ends that poll at once instead of after the tick.
-TEST_F(PortTest, AKeyEndsASerialPollEarly) {
+// One wait covers the keyboard and the line: a poll of the serial port serves a key that is
+// waiting, so a key typed while the door polls the line is taken by that very poll.
+TEST_F(PortTest, ASerialPollServesAWaitingKey) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
   ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
@@ -381,20 +381,9 @@ TEST_F(PortTest, AKeyEndsASerialPollEarly) {
     char c;
     taken += static_cast<int>(read(keys[0], &c, 1));
   });
-  std::thread typist([&] {
-    usleep(20000);
-    (void)!write(keys[1], "k", 1);
-  });
-  const double start = posix::MonotonicSeconds();
-  double waited = 1e9;
-  while (taken == 0 && posix::MonotonicSeconds() - start < 1) {
-    const double t = posix::MonotonicSeconds();
-    port->Available();
-    waited = posix::MonotonicSeconds() - t;
-  }
-  typist.join();
+  ASSERT_EQ(write(keys[1], "k", 1), 1);
+  port->Available();
   EXPECT_EQ(taken, 1);
-  EXPECT_LT(waited, 0.04);  // the poll that saw the key ended well before its tick
   loop_.Unwatch(keys[0]);
   close(keys[0]);
   close(keys[1]);

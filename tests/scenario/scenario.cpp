@@ -32,10 +32,22 @@ void PatchU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
-RoadRig::World::World(Date date, double time)
-    : sim(date, time), modem(sim.clock, sim.serial), caller(sim.clock) {
-  // No road takes more than a few simulated hours; a loop that never ends fails instead.
-  sim.clock.SetRunawayLimit(6 * 3600.0);
+namespace {
+
+DoorOptions RoadOptions(Date date, double time, const std::filesystem::path& folder) {
+  DoorOptions o;
+  o.date = date;
+  o.time_of_day = time;
+  o.runaway_limit = 6 * 3600.0;  // no road takes more than a few simulated hours
+  o.dir = folder;
+  o.line = Line::kModem;
+  return o;
+}
+
+}  // namespace
+
+RoadRig::World::World(Date date, double time, const std::filesystem::path& road_folder)
+    : DoorRig(RoadOptions(date, time, road_folder), StandIns{&clock, &keyboard, nullptr, &serial}) {
   clock.line_activity = [this] { return modem.Commands().size() + modem.SentToPeer().size(); };
 }
 
@@ -44,15 +56,8 @@ RoadRig::~RoadRig() = default;
 
 RoadRig::World& RoadRig::world() {
   if (!world_) {
-    world_ = std::make_unique<World>(date, time_of_day);
-    world_->door = std::make_unique<Door>(world_->machine, folder.path());
-    World& w = *world_;
-    w.modem.ConnectPeer([this](std::string_view bytes) {
-      world_->caller.Receive(bytes);
-      Received();
-    });
-    w.caller.to_line = [this](std::string_view bytes) { world_->modem.FromPeer(bytes); };
-    w.caller.hang_up = [this] { world_->modem.PeerHangsUp(); };
+    world_ = std::make_unique<World>(date, time_of_day, folder.path());
+    world_->on_received = [this] { Received(); };
   }
   return *world_;
 }
@@ -187,28 +192,15 @@ void RoadRig::RunSession() {
   PushCallerSteps();
   if (!local_steps_.empty()) WatchLocal();
   if (!tick_actions_.empty()) Tick();
-  RunDoor(*w.door);
+  RunDoor(w.door);
   if (w.sim.clock.RanAway()) ADD_FAILURE() << "the session never ended";
 }
 
 std::vector<std::string> RoadRig::LogLines() const {
-  std::vector<std::string> lines;
-  const std::string log = folder.Read("cs.log");
-  for (std::size_t at = 0; at < log.size();) {
-    auto end = log.find("\r\n", at);
-    if (end == std::string::npos) end = log.size();
-    lines.push_back(log.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
+  return testing::LogLines(folder.Read("cs.log"));
 }
 
-std::vector<std::string> RoadRig::Events() const {
-  std::vector<std::string> out;
-  for (const auto& line : LogLines())
-    if (line.rfind("  ", 0) == 0) out.push_back(line);
-  return out;
-}
+std::vector<std::string> RoadRig::Events() const { return LogEvents(folder.Read("cs.log")); }
 
 std::string RoadRig::Seen() const { return world_ ? world_->caller.ReceivedText() : std::string(); }
 

@@ -19,6 +19,7 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
 #include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/screen_text.h"
 
 namespace cs::testing {
@@ -189,16 +190,14 @@ class RoadRig {
     std::string after_loss;
   };
 
-  struct World {
-    World(Date date, double time);
-    sim::SimMachine sim;
+  // The one rig with the modem on the line and the caller behind it; the door sees the
+  // keyboard, the clock and the port above in place of the simulated ones.
+  struct World : DoorRig {
+    World(Date date, double time, const std::filesystem::path& road_folder);
     TappedKeyboard keyboard{sim.keyboard, sim.screen};
     CountingClock clock{sim.clock};
     WatchedSerial serial{sim.serial};
-    Machine machine{clock, keyboard, sim.screen, serial, &sim.shell};
-    sim::SimModem modem;
-    sim::SimCaller caller;
-    std::unique_ptr<Door> door;
+    sim::SimModem& modem = Modem();
   };
   // Built on first use with the date and time above.
   World& world();

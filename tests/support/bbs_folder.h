@@ -1,28 +1,21 @@
 #pragma once
 
-// A temporary BBS folder for tests: CS.CFG, DORINFO1.DEF and EXITINFO.BBS written from small
-// fixtures, and a door on the simulated machine that runs in it.
+// The BBS's files as small fixtures: CS.CFG, DORINFO1.DEF, EXITINFO.BBS and USERS.BBS records.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "config/settings.h"
-#include "door/base/door.h"
 #include "door/bbsfiles/exit_info.h"
-#include "platform/sim/sim_machine.h"
+#include "door/bbsfiles/user_base.h"
+#include "tests/support/settings_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace cs::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string CfgBytes(const Settings& s) {
-  std::string out;
-  for (const auto& v : s.values) out += v + "\r\n";
-  return out;
-}
 
 // Twelve lines of a drop file for a remote caller; `line5` and the caller's level vary.
 inline std::string DorinfoBytes(const std::string& line5 = "2400 BAUD,N,8,1",
@@ -47,15 +40,6 @@ inline std::string ExitInfoBytes(std::size_t size = ExitInfoRecord::kSize) {
   return rec.Bytes();
 }
 
-// The settings most tests start from: the defaults, the board named, the drop file in the
-// BBS folder.
-inline Settings BoardSettings() {
-  Settings s = Settings::Defaults();
-  s[Setting::BbsName] = "The Test Board";
-  s[Setting::DropFilePath] = "dorinfo1.def";
-  return s;
-}
-
 // A length-prefixed text field of `width` characters (blank-filled) written into record bytes.
 inline void PatchText(std::string& bytes, std::size_t offset, const std::string& text,
                       std::size_t width) {
@@ -63,31 +47,20 @@ inline void PatchText(std::string& bytes, std::size_t offset, const std::string&
   for (std::size_t i = 0; i < width; ++i) bytes[offset + 1 + i] = i < text.size() ? text[i] : ' ';
 }
 
-// One 158-byte USERS.BBS record with a name and two phone numbers.
+// One USERS.BBS record with a name and two phone numbers, zero bytes elsewhere. A length
+// byte may be given larger than its text (-1: the text's own length).
 inline std::string UserRecord(const std::string& name, const std::string& data,
-                              const std::string& voice) {
-  std::string rec(158, '\0');
-  PatchText(rec, 0, name, 35);
-  PatchText(rec, 78, data, 12);
-  PatchText(rec, 91, voice, 12);
-  return rec;
+                              const std::string& voice = "", int name_len = -1, int data_len = -1,
+                              int voice_len = -1) {
+  std::string r(UserRecordSize, '\0');
+  auto put = [&](std::size_t at, const std::string& text, int len, std::size_t width) {
+    r[at] = static_cast<char>(len < 0 ? static_cast<int>(text.size()) : len);
+    r.replace(at + 1, std::min(text.size(), width), text.substr(0, width));
+  };
+  put(kUserName, name, name_len, kUserNameWidth);
+  put(kUserDataPhone, data, data_len, kUserPhoneWidth);
+  put(kUserVoicePhone, voice, voice_len, kUserPhoneWidth);
+  return r;
 }
-
-// The simulated machine and a door working in a temporary BBS folder.
-struct DoorRig {
-  explicit DoorRig(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0)
-      : sim(date, time_of_day), door(sim.machine, folder.path()) {}
-
-  // Lays out CS.CFG (defaults, with the drop file in the folder), DORINFO1.DEF, EXITINFO.BBS.
-  void LayOut(Settings s = BoardSettings(), const std::string& dorinfo = DorinfoBytes()) {
-    folder.Write("CS.CFG", CfgBytes(s));
-    folder.Write("DORINFO1.DEF", dorinfo);
-    folder.Write("EXITINFO.BBS", ExitInfoBytes());
-  }
-
-  TempFolder folder;
-  sim::SimMachine sim;
-  Door door;
-};
 
 }  // namespace cs::testing

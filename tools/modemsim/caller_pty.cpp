@@ -13,7 +13,7 @@ namespace cs::modemsim {
 
 namespace {
 // What is kept for a terminal program that is not reading; older bytes are dropped.
-constexpr std::size_t kPendingLimit = 64 * 1024;
+constexpr std::size_t kPendingLimit = std::size_t{64} * 1024;
 }  // namespace
 
 CallerPty::~CallerPty() {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace cs::modemsim {
 
@@ -158,7 +159,7 @@ std::string BrokenSubnegotiation() {
 }  // namespace
 
 LineServer::LineServer(SimLine& line, EventLog& log, Faults faults)
-    : line_(line), log_(log), faults_(faults), start_(Monotonic()) {
+    : line_(line), log_(log), faults_(std::move(faults)), start_(Monotonic()) {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -259,7 +260,7 @@ void LineServer::Misbehave() {
   }
   if (!burst_sent_ && port_device_->HasSent(faults_.burst_when)) {
     burst_sent_ = true;
-    telnet_->SendData(std::string(256 * 1024, 'x'));
+    telnet_->SendData(std::string(std::size_t{256} * 1024, 'x'));
     carrier_cut_ = true;
     log_.Line("sent a burst of 262144 bytes");
   }

@@ -1,7 +1,10 @@
 #include "tools/modemsim/scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
 namespace cs::modemsim {
 
@@ -162,138 +165,229 @@ const std::vector<std::string> kUsualCaller = {
 };
 // clang-format on
 
+namespace {
+
+// One --fault value.
+bool ParseFault(const std::string& v, Faults* f, std::string* error) {
+  double s = 0;
+  if (v == "refuse") {
+    f->refuse = true;
+  } else if (v == "silent") {
+    f->silent = true;
+  } else if (v == "dtr-unanswered") {
+    f->mute_dtr = true;
+  } else if (v == "malformed") {
+    f->malformed = true;
+  } else if (v == "broken") {
+    f->broken = true;
+  } else if (v.rfind("stall-after=", 0) == 0 && Number(v.substr(12), &s)) {
+    f->stall_after = s;
+  } else if (v.rfind("close-after=", 0) == 0 && Number(v.substr(12), &s)) {
+    f->close_after = s;
+  } else if (v.rfind("flood-when=", 0) == 0 && v.size() > 11) {
+    f->flood_when = Unescape(v.substr(11));
+  } else if (v.rfind("burst-when=", 0) == 0 && v.size() > 11) {
+    f->burst_when = Unescape(v.substr(11));
+  } else if (v.rfind("reset-when=", 0) == 0 && v.size() > 11) {
+    f->reset_when = Unescape(v.substr(11));
+  } else if (v == "noise") {
+    f->noise = true;
+  } else {
+    *error = "unknown fault \"" + v + "\"";
+    return false;
+  }
+  return true;
+}
+
+// The caller's script and the dial outcomes: --answer, --note, --hangup-when and --dial with
+// their value.
+bool ParseScriptOption(const std::string& a, const std::string& v, ModemScenario* m,
+                       std::string* error) {
+  const auto arrow = v.find("=>");
+  if (a == "--answer") {
+    if (arrow == std::string::npos || arrow == 0) {
+      *error = "--answer needs SHOWN=>KEYS";
+      return false;
+    }
+    m->steps.push_back({Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
+  } else if (a == "--note") {
+    double n = 0;
+    if (arrow == std::string::npos || arrow == 0 || !Number(v.substr(arrow + 2), &n) || n < 1) {
+      *error = "--note needs SHOWN=>N";
+      return false;
+    }
+    m->note_after = Unescape(v.substr(0, arrow));
+    m->note_length = static_cast<std::size_t>(n);
+  } else if (a == "--hangup-when") {
+    if (v.empty()) {
+      *error = "--hangup-when needs a text";
+      return false;
+    }
+    m->steps.push_back({Unescape(v), {}, true});
+  } else {
+    sim::DialOutcome d;
+    if (!ParseDialOutcome(Unescape(v), &d)) {
+      *error = "cannot read the dial outcome \"" + v + "\"";
+      return false;
+    }
+    m->dials.push_back(d);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// What one option does with its value (empty for an option that takes none); false, with the
+// reason in *error, when the value cannot be used.
+using OptionAction = bool (*)(const std::string& option, const std::string& value, Scenario* sc,
+                              std::string* error);
+
+struct OptionRule {
+  std::string_view name;
+  bool takes_value;
+  OptionAction act;
+};
+
+bool Seconds(const std::string& option, const std::string& value, double* out, std::string* error) {
+  if (Number(value, out)) return true;
+  *error = option + " needs seconds";
+  return false;
+}
+
+// --answer, --note, --hangup-when and --dial.
+bool ScriptAction(const std::string& option, const std::string& value, Scenario* sc,
+                  std::string* error) {
+  return ParseScriptOption(option, value, &sc->modem, error);
+}
+
+const OptionRule kOptions[] = {
+    {"--help", false,
+     [](const std::string&, const std::string&, Scenario* sc, std::string*) {
+       sc->help = true;
+       return true;
+     }},
+    {"-h", false,
+     [](const std::string&, const std::string&, Scenario* sc, std::string*) {
+       sc->help = true;
+       return true;
+     }},
+    {"--once", false,
+     [](const std::string&, const std::string&, Scenario* sc, std::string*) {
+       sc->once = true;
+       return true;
+     }},
+    {"--port", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
+       double n = 0;
+       if (!Number(v, &n) || n > 65535) {
+         *error = "--port needs a TCP port number";
+         return false;
+       }
+       sc->port = static_cast<int>(n);
+       return true;
+     }},
+    {"--port-file", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
+       sc->port_file = v;
+       return true;
+     }},
+    {"--log", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
+       sc->log_path = v;
+       return true;
+     }},
+    {"--pty", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
+       sc->pty_link = v;
+       return true;
+     }},
+    {"--caller-pty", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
+       sc->caller_pty = v;
+       return true;
+     }},
+    {"--capture", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
+       sc->capture_path = v;
+       return true;
+     }},
+    {"--line", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
+       sc->line = v;
+       if (v == "echo" || v == "modem") return true;
+       *error = "unknown line \"" + v + "\"";
+       return false;
+     }},
+    {"--drop-after", true,
+     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
+       if (!Seconds(a, v, &sc->drop_after, error)) return false;
+       sc->modem.drop_after = sc->drop_after;
+       return true;
+     }},
+    {"--typing-interval", true,
+     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
+       return Seconds(a, v, &sc->modem.typing_interval, error);
+     }},
+    {"--answer-delay", true,
+     [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
+       return Seconds(a, v, &sc->modem.answer_delay, error);
+     }},
+    {"--connect", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
+       sc->modem.connect = v;
+       if (v.empty()) {
+         *error = "--connect needs a connect message";
+         return false;
+       }
+       sc->modem.answer_connect = v;
+       return true;
+     }},
+    {"--no-call", false,
+     [](const std::string&, const std::string&, Scenario* sc, std::string*) {
+       sc->modem.connect.clear();
+       return true;
+     }},
+    {"--usual-caller", false,
+     [](const std::string&, const std::string&, Scenario* sc, std::string* error) {
+       return ParseScenarioArgs(kUsualCaller, sc, error);
+     }},
+    {"--answer", true, ScriptAction},
+    {"--note", true, ScriptAction},
+    {"--hangup-when", true, ScriptAction},
+    {"--dial", true, ScriptAction},
+    {"--caller-screen", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
+       sc->modem.caller_screen_path = v;
+       return true;
+     }},
+    {"--fault", true,
+     [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
+       return ParseFault(v, &sc->faults, error);
+     }},
+};
+
+}  // namespace
+
 bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::string* error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string* out) {
+    const auto rule = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                   [&](const OptionRule& r) { return r.name == a; });
+    if (rule == std::end(kOptions)) {
+      *error = "unknown option \"" + a + "\"";
+      return false;
+    }
+    std::string value;
+    if (rule->takes_value) {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";
         return false;
       }
-      *out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      sc->help = true;
-    } else if (a == "--once") {
-      sc->once = true;
-    } else if (a == "--port") {
-      double n = 0;
-      if (!value(&v) || !Number(v, &n) || n > 65535) {
-        if (error->empty()) *error = "--port needs a TCP port number";
-        return false;
-      }
-      sc->port = static_cast<int>(n);
-    } else if (a == "--port-file") {
-      if (!value(&sc->port_file)) return false;
-    } else if (a == "--log") {
-      if (!value(&sc->log_path)) return false;
-    } else if (a == "--pty") {
-      if (!value(&sc->pty_link)) return false;
-    } else if (a == "--caller-pty") {
-      if (!value(&sc->caller_pty)) return false;
-    } else if (a == "--capture") {
-      if (!value(&sc->capture_path)) return false;
-    } else if (a == "--line") {
-      if (!value(&sc->line)) return false;
-      if (sc->line != "echo" && sc->line != "modem") {
-        *error = "unknown line \"" + sc->line + "\"";
-        return false;
-      }
-    } else if (a == "--drop-after") {
-      if (!value(&v) || !Number(v, &sc->drop_after)) {
-        if (error->empty()) *error = "--drop-after needs seconds";
-        return false;
-      }
-      sc->modem.drop_after = sc->drop_after;
-    } else if (a == "--typing-interval" || a == "--answer-delay") {
-      double s = 0;
-      if (!value(&v) || !Number(v, &s)) {
-        if (error->empty()) *error = a + " needs seconds";
-        return false;
-      }
-      (a == "--typing-interval" ? sc->modem.typing_interval : sc->modem.answer_delay) = s;
-    } else if (a == "--connect") {
-      if (!value(&sc->modem.connect)) return false;
-      if (sc->modem.connect.empty()) {
-        *error = "--connect needs a connect message";
-        return false;
-      }
-      sc->modem.answer_connect = sc->modem.connect;
-    } else if (a == "--no-call") {
-      sc->modem.connect.clear();
-    } else if (a == "--usual-caller") {
-      if (!ParseScenarioArgs(kUsualCaller, sc, error)) return false;
-    } else if (a == "--answer") {
-      if (!value(&v)) return false;
-      const auto arrow = v.find("=>");
-      if (arrow == std::string::npos || arrow == 0) {
-        *error = "--answer needs SHOWN=>KEYS";
-        return false;
-      }
-      sc->modem.steps.push_back(
-          {Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
-    } else if (a == "--note") {
-      if (!value(&v)) return false;
-      const auto arrow = v.find("=>");
-      double n = 0;
-      if (arrow == std::string::npos || arrow == 0 || !Number(v.substr(arrow + 2), &n) || n < 1) {
-        *error = "--note needs SHOWN=>N";
-        return false;
-      }
-      sc->modem.note_after = Unescape(v.substr(0, arrow));
-      sc->modem.note_length = static_cast<std::size_t>(n);
-    } else if (a == "--hangup-when") {
-      if (!value(&v)) return false;
-      if (v.empty()) {
-        *error = "--hangup-when needs a text";
-        return false;
-      }
-      sc->modem.steps.push_back({Unescape(v), {}, true});
-    } else if (a == "--dial") {
-      if (!value(&v)) return false;
-      sim::DialOutcome d;
-      if (!ParseDialOutcome(Unescape(v), &d)) {
-        *error = "cannot read the dial outcome \"" + v + "\"";
-        return false;
-      }
-      sc->modem.dials.push_back(d);
-    } else if (a == "--caller-screen") {
-      if (!value(&sc->modem.caller_screen_path)) return false;
-    } else if (a == "--fault") {
-      if (!value(&v)) return false;
-      double s = 0;
-      if (v == "refuse") {
-        sc->faults.refuse = true;
-      } else if (v == "silent") {
-        sc->faults.silent = true;
-      } else if (v == "dtr-unanswered") {
-        sc->faults.mute_dtr = true;
-      } else if (v == "malformed") {
-        sc->faults.malformed = true;
-      } else if (v == "broken") {
-        sc->faults.broken = true;
-      } else if (v.rfind("stall-after=", 0) == 0 && Number(v.substr(12), &s)) {
-        sc->faults.stall_after = s;
-      } else if (v.rfind("close-after=", 0) == 0 && Number(v.substr(12), &s)) {
-        sc->faults.close_after = s;
-      } else if (v.rfind("flood-when=", 0) == 0 && v.size() > 11) {
-        sc->faults.flood_when = Unescape(v.substr(11));
-      } else if (v.rfind("burst-when=", 0) == 0 && v.size() > 11) {
-        sc->faults.burst_when = Unescape(v.substr(11));
-      } else if (v.rfind("reset-when=", 0) == 0 && v.size() > 11) {
-        sc->faults.reset_when = Unescape(v.substr(11));
-      } else if (v == "noise") {
-        sc->faults.noise = true;
-      } else {
-        *error = "unknown fault \"" + v + "\"";
-        return false;
-      }
-    } else {
-      *error = "unknown option \"" + a + "\"";
-      return false;
+      value = args[++i];
     }
+    if (!rule->act(a, value, sc, error)) return false;
   }
   return true;
 }

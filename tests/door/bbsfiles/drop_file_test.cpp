@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "door/session/bbs_files.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "door/base/session_stop.h"
 #include "door/session/bbs_files.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 namespace {

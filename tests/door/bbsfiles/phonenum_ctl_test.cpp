@@ -80,9 +80,9 @@ TEST_F(PhoneNumCtl, FilesAndTheirLockOuts) {
     std::filesystem::remove(dir / "PHONENUM.CTL");
     Write("cs.log", "");
     if (!c.missing) Write("PHONENUM.CTL", c.file);
-    door->cfg.PhoneNumCtlPath = (dir / "phonenum.ctl").string();
+    door.cfg.PhoneNumCtlPath = (dir / "phonenum.ctl").string();
     bool lock_out = false;
-    CheckPhoneNumCtl(*door, "314-555-1234", "816-555-0000", lock_out);
+    CheckPhoneNumCtl(door, "314-555-1234", "816-555-0000", lock_out);
     EXPECT_EQ(lock_out, !c.label.empty()) << c.name;
     EXPECT_EQ(Log(), c.label.empty() ? ""
                                      : "  !!! User's number (" + c.label +
@@ -111,9 +111,9 @@ TEST_F(PhoneNumCtl, LongFilesAreReadAcrossTheReadersBuffer) {
     if (!ok) break;
   }
 
-  door->cfg.PhoneNumCtlPath = (dir / "PHONENUM.CTL").string();
+  door.cfg.PhoneNumCtlPath = (dir / "PHONENUM.CTL").string();
   bool lock_out = false;
-  CheckPhoneNumCtl(*door, "314-555-1234", "816-555-0000", lock_out);
+  CheckPhoneNumCtl(door, "314-555-1234", "816-555-0000", lock_out);
   EXPECT_TRUE(lock_out);
 }
 

@@ -5,20 +5,14 @@
 #include "door/bbsfiles/user_base.h"
 #include "door/session/bbs_files.h"
 #include "tests/door/dialing/dialing_fixture.h"
+#include "tests/support/prompts.h"
 
 namespace cs {
 namespace {
 
-std::string UserRecord(const std::string& name, const std::string& data) {
-  std::string r(UserRecordSize, '\0');
-  r[kUserName] = static_cast<char>(name.size());
-  r.replace(kUserName + 1, name.size(), name);
-  r[kUserDataPhone] = static_cast<char>(data.size());
-  r.replace(kUserDataPhone + 1, data.size(), data);
-  return r;
-}
+using testing::UserRecord;
 
-const std::string kContinue = "  <WAITING> Please press enter to continue.";
+const std::string kContinue = std::string("  ") + testing::prompt::kEnterToContinue;
 const std::string kBackToBbs = "  <WAITING> Please press enter to return to The Name of the BBS.";
 const std::string kShared = "  Your phone number matches that of another user.";
 const std::string kNotified = "  The SysOp has been notified of this.";
@@ -92,16 +86,16 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
     if (c.shared) users += UserRecord("Ann Other", "555-1234");
     t.Write("USERS.BBS", users);
     t.Write("PHONENUM.CTL", "900-\r\n555-1234\r\n");
-    t.door->cfg.UsersBbsPath = (t.dir / "USERS.BBS").string();
-    t.door->cfg.PhoneNumCtlPath = (t.dir / "PHONENUM.CTL").string();
+    t.door.cfg.UsersBbsPath = (t.dir / "USERS.BBS").string();
+    t.door.cfg.PhoneNumCtlPath = (t.dir / "PHONENUM.CTL").string();
     t.Remote();
     t.Caller(c.caller);
 
     std::string data = "3145551234", voice = "8165559999";
     bool lock_out = false;
     EXPECT_EQ(t.Ends([&] {
-      ReportUserBaseFailure(*t.door,
-                            ScreenPhoneNumbers(*t.door, data, voice, c.dupe_handling, lock_out));
+      ReportUserBaseFailure(t.door,
+                            ScreenPhoneNumbers(t.door, data, voice, c.dupe_handling, lock_out));
     }),
               c.ends)
         << c.name;

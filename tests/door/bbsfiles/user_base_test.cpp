@@ -11,19 +11,7 @@
 namespace cs {
 namespace {
 
-// One USERS.BBS record; the length bytes may be given larger than the texts.
-std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice,
-                       int name_len = -1, int data_len = -1, int voice_len = -1) {
-  std::string r(UserRecordSize, '\0');
-  auto put = [&](std::size_t at, const std::string& text, int len, std::size_t width) {
-    r[at] = static_cast<char>(len < 0 ? static_cast<int>(text.size()) : len);
-    r.replace(at + 1, std::min(text.size(), width), text.substr(0, width));
-  };
-  put(kUserName, name, name_len, kUserNameWidth);
-  put(kUserDataPhone, data, data_len, kUserPhoneWidth);
-  put(kUserVoicePhone, voice, voice_len, kUserPhoneWidth);
-  return r;
-}
+using testing::UserRecord;
 
 TEST(PhoneNumbersMatch, SameLineWithOrWithoutTheAreaCode) {
   struct Case {
@@ -46,7 +34,7 @@ TEST(PhoneNumbersMatch, SameLineWithOrWithoutTheAreaCode) {
       {"3145551234", "555123", "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(PhoneNumbersMatch(c.record, c.caller, c.area), c.match)
+    EXPECT_EQ(PhoneNumbersMatch(c.record, c.caller, AreaCode{c.area}), c.match)
         << c.record << " / " << c.caller << " / area " << c.area;
 }
 
@@ -70,7 +58,8 @@ TEST(CallerNumbers, AgreesWithTheMatchRule) {
           std::string x;
           for (char ch : stored)
             if (ch != '-') x += ch;
-          const bool rule = PhoneNumbersMatch(x, data, area) || PhoneNumbersMatch(x, voice, area);
+          const bool rule = PhoneNumbersMatch(x, data, AreaCode{area}) ||
+                            PhoneNumbersMatch(x, voice, AreaCode{area});
           EXPECT_EQ(caller.SharedBy(RecordNumber(stored)), rule)
               << stored << " / " << data << ", " << voice << " / area " << area;
           if (rule) {
@@ -103,12 +92,11 @@ class UserBase : public testing::DoorFolder {
     std::string bytes;
     for (const auto& r : records) bytes += r;
     Write("USERS.BBS", bytes + tail);
-    door->cfg.UsersBbsPath = (dir / "users.bbs").string();  // found without regard to case
+    door.cfg.UsersBbsPath = (dir / "users.bbs").string();  // found without regard to case
   }
   bool Scan(bool& dup) {
-    return Ends([&] {
-      ReportUserBaseFailure(*door, ScanUserBase(*door, "3145551234", "3145559999", dup));
-    });
+    return Ends(
+        [&] { ReportUserBaseFailure(door, ScanUserBase(door, "3145551234", "3145559999", dup)); });
   }
 };
 
@@ -158,7 +146,7 @@ TEST_F(UserBase, ATrailingPartialRecordIsIgnored) {
 }
 
 TEST_F(UserBase, AMissingUserBaseEndsTheSessionWithALocalReport) {
-  door->cfg.UsersBbsPath = (dir / "nothere.bbs").string();
+  door.cfg.UsersBbsPath = (dir / "nothere.bbs").string();
   // What the sysop's screen shows during the 5-second pause before the session stops.
   std::string shown;
   std::uint8_t attr = 0;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_modem.h"
 #include "tests/support/bbs_folder.h"
 

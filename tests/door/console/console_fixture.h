@@ -4,21 +4,17 @@
 
 #include <string>
 
-#include "door/base/door.h"
-#include "platform/sim/sim_caller.h"
-#include "platform/sim/sim_machine.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 
 // A door on the simulated machine with a caller wired straight to its port (no modem).
-struct ConsoleTest : ::testing::Test {
-  explicit ConsoleTest(double time_of_day = 12 * 3600.0) : m({1990, 12, 10}, time_of_day) {
-    m.serial.Open(PortSettings{});
-    m.clock.SetRunawayLimit(1000);  // no wait of the console lasts that long
+struct ConsoleTest : ::testing::Test, testing::DoorRig {
+  explicit ConsoleTest(double time_of_day = 12 * 3600.0) : DoorRig(Options(time_of_day)) {
     door.drop.AnsiFlag = 1;
   }
 
-  double Since(double start) const { return m.clock.Now() - start; }
+  double Since(double from) const { return m.clock.Now() - from; }
   // Text of one row of the local screen without trailing blanks.
   std::string LocalRow(int row) const {
     std::string t = m.screen.RowText(row);
@@ -33,10 +29,19 @@ struct ConsoleTest : ::testing::Test {
       }
   }
 
-  sim::SimMachine m;
-  sim::SimCaller caller{m.clock};
-  sim::DirectLine line{m.serial, caller};
-  Door door{m.machine};
+  sim::SimMachine& m = sim;
+  sim::DirectLine& line = Direct();
+
+ private:
+  static testing::DoorOptions Options(double time_of_day) {
+    testing::DoorOptions o;
+    o.time_of_day = time_of_day;
+    o.runaway_limit = 1000;  // no wait of the console lasts that long
+    o.port = PortSettings{};
+    o.carrier_watch = false;
+    o.line = testing::Line::kDirect;
+    return o;
+  }
 };
 
 }  // namespace cs

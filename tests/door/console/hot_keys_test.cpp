@@ -21,7 +21,7 @@ TEST_F(HotKeysInAPrompt, MinuteKeysMoveTheDeadlineAlsoInLocalMode) {
     SCOPED_TRACE(local ? "local" : "remote");
     door.session.LocalMode = local;
     const std::int32_t deadline = door.drop.SessionDeadline;
-    const double t = m.clock.Now() - start;
+    const double t = m.clock.Now() - started;
     for (int i = 0; i < 3; ++i) SysopPresses(t + 5, kAltA);
     SysopPresses(t + 6, kAltS);
     if (local)

@@ -144,7 +144,7 @@ struct Typing {
 
 void PrintTo(const Typing& t, std::ostream* os) {
   *os << "field \"" << t.field << "\" set " << static_cast<int>(t.char_set) << " case "
-      << static_cast<int>(t.case_rule) << " typed \"" << testing::PrintToString(t.typed) << "\"";
+      << static_cast<int>(t.case_rule) << " typed \"" << ::testing::PrintToString(t.typed) << "\"";
 }
 
 class LineEditing : public ConsoleTest, public ::testing::WithParamInterface<Typing> {};

@@ -9,26 +9,19 @@
 #include <sstream>
 #include <string>
 
-#include "door/base/door.h"
 #include "door/console/input.h"
-#include "platform/sim/sim_caller.h"
-#include "platform/sim/sim_machine.h"
-#include "platform/sim/sim_modem.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 
 // A door in the middle of a session with a remote caller at 2400 baud: the modem is on line,
 // the caller's time runs (45 minutes left), cs.log exists in a fresh folder. Times given to
-// the helpers are seconds after the start of the test.
-class SysopTest : public ::testing::Test {
+// the helpers (At, Later, ...) are seconds after the start of the test.
+class SysopTest : public ::testing::Test, public testing::DoorRig {
  protected:
   static constexpr double kStart = 12 * 3600.0;
 
-  explicit SysopTest(double start_time_of_day = kStart)
-      : m({1990, 12, 10}, start_time_of_day), start(start_time_of_day) {
-    folder.Write("cs.log", "");
-
+  explicit SysopTest(double start_time_of_day = kStart) : DoorRig(Options(start_time_of_day)) {
     door.session.ConnectSpeed = 2400;
     door.session.PortSpeed = 2400;
     door.session.FastWrite = 1;
@@ -40,13 +33,6 @@ class SysopTest : public ::testing::Test {
     door.cfg.SysopName = "Joe Sysop";
     door.cfg.HangupMethod = setting::HangupMethod::DtrFirst;
     door.TimeRunning = true;
-
-    modem.BeginOnline("CONNECT 2400");
-    modem.ConnectPeer([this](std::string_view bytes) { caller.Receive(bytes); });
-    caller.to_line = [this](std::string_view bytes) { modem.FromPeer(bytes); };
-    caller.hang_up = [this] { modem.PeerHangsUp(); };
-    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
-    m.serial.SetCarrierWatch(1);
   }
 
   static std::string ClockText(double t) {
@@ -56,10 +42,6 @@ class SysopTest : public ::testing::Test {
     return buf;
   }
 
-  double At(double seconds) const { return start + seconds; }
-  void Later(double seconds, std::function<void()> action) {
-    m.clock.ScheduleAt(At(seconds), std::move(action));
-  }
   // The caller types (through the modem, as on line).
   void CallerTypes(double seconds, std::string text) {
     Later(seconds, [this, text] { modem.FromPeer(text); });
@@ -67,21 +49,25 @@ class SysopTest : public ::testing::Test {
   void SysopPresses(double seconds, Key key) { m.keyboard.Press(key, At(seconds)); }
   void SysopTypes(double seconds, std::string_view text) { m.keyboard.Type(text, At(seconds)); }
 
-  std::string Log() const { return folder.Read("cs.log"); }
-
   std::string Chars(int row, int from, int to) const {
     std::string out;
     for (int c = from; c <= to; ++c) out += static_cast<char>(m.screen.At(row, c).ch);
     return out;
   }
 
-  testing::TempFolder folder;
-  sim::SimMachine m;
-  double start;
-  std::filesystem::path dir = folder.path();
-  Door door{m.machine, dir};
-  sim::SimCaller caller{m.clock};  // the caller's terminal behind the modem
-  sim::SimModem modem{m.clock, m.serial};
+  sim::SimMachine& m = sim;
+  sim::SimModem& modem = Modem();  // the caller's terminal (caller) sits behind it
+
+ private:
+  static testing::DoorOptions Options(double start_time_of_day) {
+    testing::DoorOptions o;
+    o.time_of_day = start_time_of_day;
+    o.log = true;
+    o.line = testing::Line::kModem;
+    o.online = "CONNECT 2400";
+    o.port = PortSettings{1, 8, 0, 2400, 2};
+    return o;
+  }
 };
 
 // The door waiting at "Do you wish to continue? (Y/n):" (120 seconds) when Ask() runs; what

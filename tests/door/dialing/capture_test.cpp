@@ -2,16 +2,17 @@
 
 #include "door/dialing/phone_number.h"
 #include "tests/door/dialing/dialing_fixture.h"
+#include "tests/support/prompts.h"
 
 namespace cs {
 namespace {
 
 using Script = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kAreaQ = "  What is your areacode? (";
+const std::string kAreaQ = std::string("  ") + testing::prompt::kAreaCode + " (";
 const std::string kPrefixQ = "  What is your dialing prefix? (";
 const std::string kFourQ = "  And what are the last four numbers? (";
-const std::string kEnterQ = "  <WAITING> Please press enter.";
+const std::string kEnterQ = std::string("  ") + testing::prompt::kPressEnter;
 
 struct CaptureCase {
   const char* name;
@@ -95,7 +96,7 @@ TEST(CompletePhoneNumbers, TheCallersAnswers) {
     t.Remote();
     t.Caller(c.caller);
     std::string data = c.data, voice = c.voice;
-    EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(*t.door, data, voice); })) << c.name;
+    EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); })) << c.name;
     EXPECT_EQ(data, c.data_after) << c.name;
     EXPECT_EQ(voice, c.voice_after) << c.name;
     const std::string seen = t.Seen();
@@ -124,7 +125,7 @@ TEST(CompletePhoneNumbers, UnfinishedAnswersAreAskedAgain) {
             {kFourQ, "1234\r"},
             {kEnterQ, "\r"}});
   std::string data = "Zeroed", voice = "3145559999";
-  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(*t.door, data, voice); }));
+  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); }));
   EXPECT_EQ(data, "3145551234");
   EXPECT_EQ(t.TimesSeen(kAreaQ), 1);
   EXPECT_EQ(t.TimesSeen(kPrefixQ), 2);
@@ -136,16 +137,16 @@ TEST(CompletePhoneNumbers, UnfinishedAnswersAreAskedAgain) {
 TEST(CompletePhoneNumbers, AnAreaCodeSettingOfOtherThanThreeDigitsIsNotOffered) {
   for (const std::string area : {"31", "3145", "", "abc", "31 ", " 314"}) {
     testing::SimDoor t;
-    t.door->cfg.AreaCode = area;
-    EXPECT_EQ(AreaCodeDefault(*t.door), "   ") << '"' << area << '"';
+    t.door.cfg.AreaCode = area;
+    EXPECT_EQ(AreaCodeDefault(t.door), "   ") << '"' << area << '"';
   }
   testing::SimDoor t;
-  t.door->cfg.AreaCode = "31";
+  t.door.cfg.AreaCode = "31";
   t.Remote();
   // ENTER on the empty field is refused; the caller then types his area code.
   t.Caller({{kAreaQ, "\r"}, {kAreaQ, "314\r"}, {kEnterQ, "\r"}});
   std::string data = "5551234", voice = "3145559999";
-  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(*t.door, data, voice); }));
+  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); }));
   EXPECT_EQ(data, "3145551234");
   EXPECT_EQ(t.TimesSeen(kAreaQ + "   )"), 2);
 }
@@ -161,7 +162,7 @@ TEST(CompletePhoneNumbers, TimeOutOrLostCarrierEndsTheSession) {
     t.Remote();
     t.Caller(script);
     std::string data = "5551234", voice = "3145559999";
-    EXPECT_TRUE(t.Ends([&] { CompletePhoneNumbers(*t.door, data, voice); })) << name;
+    EXPECT_TRUE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); })) << name;
     EXPECT_EQ(t.Events(), std::vector<std::string>{}) << name;  // the stop itself logs nothing
   }
 }
@@ -170,7 +171,7 @@ TEST(CompletePhoneNumbers, TheSysopCanAnswerForALocalCaller) {
   testing::SimDoor t;  // LocalMode: the local keyboard answers
   t.sim.keyboard.Type("\r\r");
   std::string data = "5551234", voice = "3145559999";
-  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(*t.door, data, voice); }));
+  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); }));
   EXPECT_EQ(data, "3145551234");
   EXPECT_EQ(t.sim.serial.Sent(), "");
 }

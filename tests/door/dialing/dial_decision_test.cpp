@@ -292,7 +292,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
   };
   for (const auto& c : cases) {
     testing::SimDoor t(c.hour * 3600);
-    WorkingSettings& cfg = t.door->cfg;
+    WorkingSettings& cfg = t.door.cfg;
     cfg.LongDistance = c.ld;
     cfg.TollCalling = c.toll;
     cfg.LdStartHour = c.ld_start;
@@ -305,7 +305,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
 
     DialDecision decision;
     EXPECT_EQ(t.Ends([&] {
-      decision = MakeDialDecision(*t.door, c.number, setting::DialControlUsageOf(c.usage));
+      decision = MakeDialDecision(t.door, c.number, setting::DialControlUsageOf(c.usage));
     }),
               c.ends)
         << c.name;
@@ -325,7 +325,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
 
 TEST(MakeDialDecision, ARefusalGivesTheCallerTwoSecondsToRead) {
   testing::SimDoor t(14 * 3600);
-  EXPECT_TRUE(t.Ends([&] { MakeDialDecision(*t.door, kN, setting::DialControlUsage::Absolute); }));
+  EXPECT_TRUE(t.Ends([&] { MakeDialDecision(t.door, kN, setting::DialControlUsage::Absolute); }));
   EXPECT_DOUBLE_EQ(t.sim.clock.Now(), 14 * 3600 + 2.0);
 }
 

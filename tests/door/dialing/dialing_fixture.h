@@ -10,48 +10,28 @@
 #include <utility>
 #include <vector>
 
-#include "door/base/door.h"
 #include "door/base/session_stop.h"
-#include "platform/files.h"
-#include "platform/sim/sim_machine.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/screen_text.h"
-#include "tests/support/temp_folder.h"
 
 namespace cs::testing {
 
 // A door on the simulated machine, in a folder of its own with an empty cs.log. The settings
 // are the editor's defaults (AreaCode 314, LD and toll hours 23 to 6, BBS "The Name of the
 // BBS"). The caller is local until Remote() puts him on the line with an ANSI terminal.
-class SimDoor {
+class SimDoor : public DoorRig {
  public:
   explicit SimDoor(double time_of_day = 14 * 3600.0, Date date = {1990, 12, 10})
-      : sim(date, time_of_day) {
-    Write("cs.log", "");
-    door = std::make_unique<Door>(sim.machine, dir);
-    door->settings = Settings::Defaults();
-    door->cfg = DeriveWorkingSettings(door->settings);
-    door->session.LocalMode = true;
-    door->drop.UserName = "John Caller";
-    door->InactivityLimit = 180;
+      : DoorRig(Options(time_of_day, date)) {
+    door.settings = Settings::Defaults();
+    door.cfg = DeriveWorkingSettings(door.settings);
+    door.session.LocalMode = true;
+    door.drop.UserName = "John Caller";
+    door.InactivityLimit = 180;
   }
-  SimDoor(const SimDoor&) = delete;
-  SimDoor& operator=(const SimDoor&) = delete;
 
   void Write(const std::string& name, const std::string& bytes) { folder.Write(name, bytes); }
-  std::string Log() { return ReadWholeFile(dir / "cs.log").value_or(""); }
-  // The log's event lines (two leading blanks), without the session-end stamps.
-  std::vector<std::string> Events() {
-    std::vector<std::string> out;
-    const std::string log = Log();
-    for (std::size_t at = 0; at < log.size();) {
-      std::size_t end = log.find("\r\n", at);
-      if (end == std::string::npos) end = log.size();
-      const std::string line = log.substr(at, end - at);
-      if (line.rfind("  ", 0) == 0) out.push_back(line);
-      at = end + 2;
-    }
-    return out;
-  }
+
   // Runs a step of the door; true when it stopped the session.
   template <typename F>
   bool Ends(F&& step) {
@@ -65,8 +45,8 @@ class SimDoor {
 
   // The caller on the line, with an ANSI terminal.
   void Remote() {
-    door->session.LocalMode = false;
-    door->drop.AnsiFlag = 1;
+    door.session.LocalMode = false;
+    door.drop.AnsiFlag = 1;
     sim.serial.Open(PortSettings{1, 8, 0, 2400, 2});
   }
 
@@ -84,12 +64,15 @@ class SimDoor {
   // How often a text was sent to the caller.
   int TimesSeen(const std::string& text) const { return TimesSeenIn(Seen(), text); }
 
-  TempFolder folder;
-  sim::SimMachine sim;
-  std::filesystem::path dir = folder.path();
-  std::unique_ptr<Door> door;
-
  private:
+  static DoorOptions Options(double time_of_day, Date date) {
+    DoorOptions o;
+    o.date = date;
+    o.time_of_day = time_of_day;
+    o.log = true;
+    return o;
+  }
+
   void Watch() {
     if (next_ < script_.size()) {
       const std::string seen = Seen();

@@ -18,7 +18,7 @@ TEST(WeekdayName, DatesTable) {
       {3, 1, 2100, "Monday"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WeekdayName(c.month, c.day, c.year), c.name)
+    EXPECT_EQ(WeekdayName(Date{c.year, c.month, c.day}), c.name)
         << c.month << "/" << c.day << "/" << c.year;
 }
 

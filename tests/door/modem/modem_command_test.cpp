@@ -94,15 +94,15 @@ TEST_F(ModemCommandTest, ShowsEachNonEmptyResponseLineLocallyAndStampsWaitStart)
   EXPECT_EQ(ModemCommand(door, "ATH0", 5), ResultOk);
   EXPECT_EQ(m.screen.Text().substr(0, 10), "ATH0\nOK\n\n\n");  // empty lines are not shown
   EXPECT_EQ(m.serial.Sent(), "ATH0\r");
-  EXPECT_NEAR(door.WaitStart, start + 3 * sim::SimClock::kTick, 1.0);
+  EXPECT_NEAR(door.WaitStart, started + 3 * sim::SimClock::kTick, 1.0);
 }
 
 class ModemCommandWithModemTest : public ModemFixture {
  protected:
-  ModemCommandWithModemTest() {
+  ModemCommandWithModemTest() : ModemFixture(testing::Line::kModem) {
     modem.ConnectPeer([this](std::string_view b) { peer += b; });
   }
-  SimModem modem{m.clock, m.serial};
+  SimModem& modem = Modem();
   std::string peer;
 };
 
@@ -210,8 +210,8 @@ class EscWhenShown : public Keyboard {
 
 TEST_F(ModemCommandWithModemTest, EscInTheSamePassAsAConnectAborts) {
   EscWhenShown keys(m.keyboard, m.screen, "CONNECT 2400");
-  Machine machine{m.clock, keys, m.screen, m.serial, &m.shell};
-  Door d(machine, dir);
+  Machine with_keys{m.clock, keys, m.screen, m.serial, &m.shell};
+  Door d(with_keys, dir);
   modem.ScriptDial(DialOutcome::Connect("CONNECT 2400", 10));
   EXPECT_EQ(ModemCommand(d, "ATDT5551234", 60), ResultAborted);
   EXPECT_TRUE(modem.Carrier());  // the modem did connect; the door was told to give up

@@ -2,42 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
-
-#include "door/base/door.h"
-#include "platform/files.h"
-#include "platform/sim/sim_machine.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 
 // A door on the simulated machine with its port open (carrier watch on, as start-up leaves it)
-// and an empty cs.log in a folder of its own.
-class ModemFixture : public ::testing::Test {
+// and an empty cs.log in a folder of its own; the simulated modem on the port if asked for.
+class ModemFixture : public ::testing::Test, public testing::DoorRig {
  protected:
-  ModemFixture() {
-    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
-    m.serial.SetCarrierWatch(1);
+  explicit ModemFixture(testing::Line line = testing::Line::kNone) : DoorRig(Options(line)) {
     door.session.PortOpened = true;
   }
 
-  std::string Log() { return ReadWholeFile(dir / "cs.log").value_or(""); }
-  // Seconds of simulated time since the fixture was built.
-  double Elapsed() const { return m.clock.Now() - start; }
+  sim::SimMachine& m = sim;
 
-  static std::filesystem::path WithLog(const testing::TempFolder& f) {
-    f.Write("cs.log", "");
-    return f.path();
+ private:
+  static testing::DoorOptions Options(testing::Line line) {
+    testing::DoorOptions o;
+    o.log = true;
+    o.port = PortSettings{1, 8, 0, 2400, 2};
+    o.line = line;
+    return o;
   }
-
-  testing::TempFolder folder;
-  sim::SimMachine m;
-  double start = m.clock.Now();
-  std::filesystem::path dir = WithLog(folder);
-  Door door{m.machine, dir};
 };
 
 }  // namespace cs

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/base/session_stop.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 namespace {

@@ -8,7 +8,7 @@
 #include "door/base/log_line.h"
 #include "door/base/session_stop.h"
 #include "door/session/session.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 
 namespace cs {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "door/base/session_stop.h"
 #include "door/session/session.h"
-#include "tests/support/bbs_folder.h"
+#include "tests/support/door_rig.h"
 #include "tests/support/ended_process.h"
 
 namespace cs {
@@ -416,7 +416,7 @@ TEST(WeekendRelease, DaysAndSettingsTable) {
 
 // A local caller who never answers is let go when the introduction's prompt runs out.
 TEST(RunDoor, ALocalSessionRunsStartUpAndEnds) {
-  DoorRig rig({1990, 12, 15});
+  DoorRig rig(Date{1990, 12, 15});
   rig.LayOut(BoardSettings(), DorinfoBytes("0 BAUD,N,8,1"));
   RunDoor(rig.door);
   EXPECT_EQ(rig.folder.Read("cs.log"),
