@@ -298,6 +298,11 @@ class Caller {
         break;
       default:
         typed = asked->right;
+        // With no usable AreaCode setting the area code field starts empty, and ENTER alone
+        // would only bring the question back: the caller types his area code instead.
+        if (asked->shown == std::string_view("What is your areacode?") &&
+            fresh.find("What is your areacode? (   )") != std::string_view::npos)
+          typed = "314\r";
         if (how == 'T') typed += "xy\r";
         break;
     }
