@@ -68,22 +68,22 @@ void ShowExitInfoReadError(Door& door) {
 
 }  // namespace
 
-int ReadDropFile(Door& door) {
+DropFileResult ReadDropFile(Door& door) {
   door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
   const auto parsed = ReadDropFileLines(ResolvePath(door.cfg.DropFilePath, door.work_dir));
   if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !parsed) {
     ShowInvalidDropFile(door);
     CopyReportFromScreen(door);
     door.machine.clock.WaitSeconds(3);
-    return kDropFileNotFound;
+    return DropFileResult::NotFound;
   }
-  if (parsed->error_line != 0) return kDropFileShort;
+  if (parsed->error_line != 0) return DropFileResult::Short;
   door.drop = InterpretDropFile(parsed->lines, door.machine.clock.TimeOfDay());
   if (door.drop.BbsBaud == 0) door.session.LocalMode = true;
-  return 0;
+  return DropFileResult::Read;
 }
 
-int ReadExitInfo(Door& door) {
+ExitInfoResult ReadExitInfo(Door& door) {
   const auto path = ResolvedExitInfoPath(door);
   // A run killed while it saved the record may have left its temporary beside it.
   RemoveStaleTemporaries(path);
@@ -93,7 +93,7 @@ int ReadExitInfo(Door& door) {
       ShowExitInfoMissing(door);
       EndAfterReport(door);
     case ExitInfoRead::Unreadable:
-      return kExitInfoAccess;
+      return ExitInfoResult::NoAccess;
     case ExitInfoRead::Short:
     case ExitInfoRead::TooLong:
       ShowExitInfoReadError(door);
@@ -102,7 +102,7 @@ int ReadExitInfo(Door& door) {
       break;
   }
   door.exit_info = std::move(file.record);
-  return 0;
+  return ExitInfoResult::Read;
 }
 
 bool WriteExitInfo(Door& door) {

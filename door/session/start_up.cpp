@@ -131,11 +131,11 @@ void StartUp(Door& door) {
   DeriveWorkingValues(door);
   PrepareActivityLog(door);
 
-  if (ReadDropFile(door) != 0) {
+  if (ReadDropFile(door) != DropFileResult::Read) {
     door.session.LocalMode = true;
     throw SessionStop{};
   }
-  if (ReadExitInfo(door) != 0) {
+  if (ReadExitInfo(door) != ExitInfoResult::Read) {
     door.session.LocalMode = true;
     throw SessionStop{};
   }

@@ -143,19 +143,23 @@ TEST(ReadDropFile, FilesTable) {
     std::string path;  // DropFilePath; C: is the test folder
     std::string file;  // name written in the folder ("" for none)
     std::string bytes;
-    int error;
+    DropFileResult result;
     bool report;
   };
   const std::vector<Case> cases = {
-      {"DOS path, lower case", "c:\\dorinfo1.def", "DORINFO1.DEF", DorinfoBytes(), 0, false},
-      {"upper-case path finds a lower-case file", "DORINFO1.DEF", "dorinfo1.def", DorinfoBytes(), 0,
+      {"DOS path, lower case", "c:\\dorinfo1.def", "DORINFO1.DEF", DorinfoBytes(),
+       DropFileResult::Read, false},
+      {"upper-case path finds a lower-case file", "DORINFO1.DEF", "dorinfo1.def", DorinfoBytes(),
+       DropFileResult::Read, false},
+      {"name without DORINFO", "c:\\door.sys", "door.sys", DorinfoBytes(), DropFileResult::NotFound,
+       true},
+      {"no such file", "c:\\dorinfo2.def", "DORINFO1.DEF", DorinfoBytes(), DropFileResult::NotFound,
+       true},
+      {"10 lines", "dorinfo1.def", "DORINFO1.DEF", NumberedLines(10), DropFileResult::Short, false},
+      {"binary", "dorinfo1.def", "DORINFO1.DEF", std::string(300, '\x01'), DropFileResult::Short,
        false},
-      {"name without DORINFO", "c:\\door.sys", "door.sys", DorinfoBytes(), kDropFileNotFound, true},
-      {"no such file", "c:\\dorinfo2.def", "DORINFO1.DEF", DorinfoBytes(), kDropFileNotFound, true},
-      {"10 lines", "dorinfo1.def", "DORINFO1.DEF", NumberedLines(10), kDropFileShort, false},
-      {"binary", "dorinfo1.def", "DORINFO1.DEF", std::string(300, '\x01'), kDropFileShort, false},
-      {"13 lines from a newer BBS", "dorinfo1.def", "DORINFO1.DEF", DorinfoBytes() + "extra\r\n", 0,
-       false},
+      {"13 lines from a newer BBS", "dorinfo1.def", "DORINFO1.DEF", DorinfoBytes() + "extra\r\n",
+       DropFileResult::Read, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +168,7 @@ TEST(ReadDropFile, FilesTable) {
     if (!c.file.empty()) rig.folder.Write(c.file, c.bytes);
     rig.door.cfg.DropFilePath = c.path;
     const double start = rig.sim.clock.Now();
-    EXPECT_EQ(ReadDropFile(rig.door), c.error);
+    EXPECT_EQ(ReadDropFile(rig.door), c.result);
     EXPECT_EQ(rig.folder.Read(c.file), c.bytes);  // read only
     if (c.report) {
       EXPECT_EQ(Row(rig.sim.screen, 1),
@@ -178,7 +182,7 @@ TEST(ReadDropFile, FilesTable) {
     } else {
       EXPECT_EQ(rig.sim.screen.Text().find_first_not_of("\n "), std::string::npos);
     }
-    if (c.error == 0) {
+    if (c.result == DropFileResult::Read) {
       EXPECT_EQ(rig.door.drop.UserName, "JOHN CALLER");
       EXPECT_EQ(rig.door.drop.ComPort, 2);
       EXPECT_FALSE(rig.door.session.LocalMode);
@@ -191,7 +195,7 @@ TEST(ReadDropFile, KeepsThePathUpperCasedAndSpeedZeroIsLocal) {
   DoorRig rig;
   rig.folder.Write("DORINFO1.DEF", DorinfoBytes("0 BAUD,N,8,1"));
   rig.door.cfg.DropFilePath = "dorinfo1.def";
-  EXPECT_EQ(ReadDropFile(rig.door), 0);
+  EXPECT_EQ(ReadDropFile(rig.door), DropFileResult::Read);
   EXPECT_EQ(rig.door.cfg.DropFilePath, "DORINFO1.DEF");
   EXPECT_EQ(rig.door.drop.BbsBaud, 0);
   EXPECT_TRUE(rig.door.session.LocalMode);
