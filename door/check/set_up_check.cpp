@@ -120,9 +120,9 @@ DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::pat
           Shown(written, path) + " read: " + d.UserName + " on COM" + std::to_string(d.ComPort) +
               " at " + std::to_string(d.BbsBaud) + " bps, " + std::to_string(d.DataBits) +
               " data bits, parity " +
-              (d.Parity == 1   ? "odd"
-               : d.Parity == 2 ? "even"
-                               : "none"));
+              (d.Parity == LineParity::Odd    ? "odd"
+               : d.Parity == LineParity::Even ? "even"
+                                              : "none"));
   return facts;
 }
 
@@ -364,7 +364,7 @@ Report RunSetUpCheck(const CheckInput& in) {
     for (int n : ports) {
       PortSettings ps;
       ps.port = n;
-      ps.handshake = cfg.XonXoff != 0 ? 3 : 2;
+      ps.handshake = cfg.XonXoff != 0 ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
       ps.speed = 0;
       const bool drop_port = remote && n == drop.info.ComPort;
       if (drop_port) {

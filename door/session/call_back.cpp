@@ -72,7 +72,7 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
     LogLine(door, "  New baud rate is" + NumberText(speed) + " baud.");
   }
   if (door.cfg.LockedPort != 0) return;
-  s.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+  s.Handshake = door.cfg.XonXoff != 0 ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
   s.PortSpeed = speed;
   s.ConnectSpeed = speed;
   // Opening the open port again sets it up at the new speed; the call stays on line.
@@ -84,7 +84,7 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
                          NumberText(speed) + " baud: " + port.LastError() + " !!!");
     throw SessionStop{};
   }
-  port.SetCarrierWatch(1);
+  port.SetCarrierWatch(CarrierWatchMode::GiveUp);
   s.PortOpened = true;
 }
 

@@ -50,7 +50,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
   door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
-  door.session.Handshake = door.cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+  door.session.Handshake = door.cfg.XonXoff != 0 ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
 }
 
 void PrepareActivityLog(Door& door) {
@@ -104,7 +104,7 @@ void OpenSerialPort(Door& door) {
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;
-  serial.SetCarrierWatch(1);
+  serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
   // A port that cannot report the carrier is told to the sysop: on it a connected caller and
   // an empty line look alike.
   if (const std::string warning = serial.Warning(); !warning.empty()) {

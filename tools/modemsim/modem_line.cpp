@@ -17,7 +17,7 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
   // A server may run for days; its virtual clock runs with the real one.
   clock_.SetRunawayLimit(1e15);
   // The cable's end at the modem only carries bytes: flow control is the door's own driver's.
-  port_.Open(PortSettings{1, 8, 0, 0, 2});
+  port_.Open(PortSettings{.speed = 0});
   modem_.ConnectPeer([this](std::string_view bytes) { caller_.Receive(bytes); });
   caller_.to_line = [this](std::string_view bytes) { modem_.FromPeer(bytes); };
   caller_.hang_up = [this] {

@@ -78,22 +78,23 @@ TEST(DropFileLineSettings, Line5Table) {
   struct Case {
     std::string line;
     std::int32_t baud;
-    int parity, data_bits;
+    LineParity parity;
+    int data_bits;
   };
   const std::vector<Case> cases = {
-      {"2400 BAUD,N,8,1", 2400, 0, 8},
-      {"2400 BAUD-R,N,8,1", 2400, 0, 8},
-      {"0 BAUD,N,8,1", 0, 0, 8},
-      {"9600 BAUD,e,7,1", 9600, 2, 7},
-      {"1200 BAUD,O,7,2", 1200, 1, 7},
-      {"38400 BAUD,X,8,1", 38400, 0, 8},  // an unknown letter is no parity
-      {"2400,E,7,1", 2400, 2, 7},         // no blank: the number the line starts with
-      {"2400 BAUD", 2400, 0, 8},          // no comma: no parity, 8 data bits
-      {"19200", 19200, 0, 8},
-      {" 2400 BAUD,N,8,1", 2400, 0, 8},  // a leading blank is not a speed of 0
-      {"2400 BAUD,N", 2400, 0, 8},       // no data-bits digit
-      {"2400 BAUD,N,9,1", 2400, 0, 8},   // no port runs 9 data bits
-      {"", 0, 0, 8},
+      {"2400 BAUD,N,8,1", 2400, LineParity::None, 8},
+      {"2400 BAUD-R,N,8,1", 2400, LineParity::None, 8},
+      {"0 BAUD,N,8,1", 0, LineParity::None, 8},
+      {"9600 BAUD,e,7,1", 9600, LineParity::Even, 7},
+      {"1200 BAUD,O,7,2", 1200, LineParity::Odd, 7},
+      {"38400 BAUD,X,8,1", 38400, LineParity::None, 8},  // an unknown letter is no parity
+      {"2400,E,7,1", 2400, LineParity::Even, 7},  // no blank: the number the line starts with
+      {"2400 BAUD", 2400, LineParity::None, 8},   // no comma: no parity, 8 data bits
+      {"19200", 19200, LineParity::None, 8},
+      {" 2400 BAUD,N,8,1", 2400, LineParity::None, 8},  // a leading blank is not a speed of 0
+      {"2400 BAUD,N", 2400, LineParity::None, 8},       // no data-bits digit
+      {"2400 BAUD,N,9,1", 2400, LineParity::None, 8},   // no port runs 9 data bits
+      {"", 0, LineParity::None, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

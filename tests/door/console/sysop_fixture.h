@@ -45,8 +45,8 @@ class SysopTest : public ::testing::Test {
     modem.ConnectPeer([this](std::string_view bytes) { caller.Receive(bytes); });
     caller.to_line = [this](std::string_view bytes) { modem.FromPeer(bytes); };
     caller.hang_up = [this] { modem.PeerHangsUp(); };
-    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
-    m.serial.SetCarrierWatch(1);
+    m.serial.Open(PortSettings{});
+    m.serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
   }
 
   static std::string ClockText(double t) {

@@ -19,8 +19,8 @@ namespace cs {
 class ModemFixture : public ::testing::Test {
  protected:
   ModemFixture() {
-    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
-    m.serial.SetCarrierWatch(1);
+    m.serial.Open(PortSettings{});
+    m.serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
     door.session.PortOpened = true;
   }
 
