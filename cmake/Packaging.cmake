@@ -11,18 +11,26 @@ endforeach()
 # --- programs: the door and the editor under their own names, the tools under names that
 # cannot clash in a shared bin folder ---
 install(TARGETS cs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(pair "cs_modemsim:cs-modemsim" "cs_show_record:cs-show-record")
-  string(REPLACE ":" ";" pair "${pair}")
-  list(GET pair 0 target)
-  list(GET pair 1 installed)
-  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${installed})
+# The sample maker is cs-demo's helper, not a command of its own.
+set(CS_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR}/call-sentinel)
+foreach(triple "cs_modemsim:cs-modemsim:${CMAKE_INSTALL_BINDIR}"
+               "cs_show_record:cs-show-record:${CMAKE_INSTALL_BINDIR}"
+               "cs_make_sample:cs-make-sample:${CS_LIBEXEC_DIR}")
+  string(REPLACE ":" ";" triple "${triple}")
+  list(GET triple 0 target)
+  list(GET triple 1 installed)
+  list(GET triple 2 folder)
+  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${folder} RENAME ${installed})
   # install(PROGRAMS) is not stripped by --strip as targets are: do it here.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${installed}\")
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/${installed}\")
     endif()")
 endforeach()
+# The demonstration: a sample board and one whole session against the simulator.
+configure_file(${CMAKE_SOURCE_DIR}/tools/cs-demo.in ${CMAKE_BINARY_DIR}/tools/cs-demo @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/tools/cs-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # --- manual pages: scdoc sources in man/, turned into roff and compressed as Debian does ---
 find_program(SCDOC_PROGRAM scdoc REQUIRED)
@@ -51,7 +59,7 @@ function(cs_man_pages target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
-cs_man_pages(cs_man_pages cs.1 cs-modemsim.1 cs-show-record.1 cs.cfg.5 cs-files.5)
+cs_man_pages(cs_man_pages cs.1 cs-demo.1 cs-modemsim.1 cs-show-record.1 cs.cfg.5 cs-files.5)
 
 # The editor: whether its target exists is known only once every folder is read, wherever the
 # root adds it, so its rules are made at the end of the root folder.
@@ -96,8 +104,9 @@ caller's security level is raised in EXITINFO.BBS. The modem line is a\n\
 serial device or a network serial port (RFC 2217, as ser2net serves).\n\
 .\n\
 The package holds the door cs with its set-up check (cs --check), the\n\
-modem simulator cs-modemsim, the record viewer cs-show-record, manual\n\
-pages and a sample folder.")
+settings editor cscfg, the demonstration cs-demo (a sample board and one\n\
+whole session against the modem simulator cs-modemsim), the record viewer\n\
+cs-show-record, manual pages and a sample folder.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -2,6 +2,7 @@
 // holds CS.CFG; it always exits with status 0. Arguments other than the few below are the
 // BBS's own and are ignored.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/serial/gensio_loop.h"
 #include "platform/serial/gensio_port.h"
 #include "platform/serial/open_port.h"
+#include "platform/serial/port_address.h"
 #include "platform/visible_text.h"
 
 extern char** environ;
@@ -71,7 +73,15 @@ int RunCheck(bool modem) {
   in.configured_ports = ConfiguredPorts();
   in.modem = modem;
   in.probe = [&](const cs::PortSettings& settings, bool send_init, const std::string& init) {
-    return cs::check::ProbePort(port, clock, settings, send_init, init);
+    cs::check::PortProbe probe = cs::check::ProbePort(port, clock, settings, send_init, init);
+    const std::string variable = "CS_COM" + std::to_string(settings.port);
+    const cs::serial::PortAddress address =
+        cs::serial::ResolvePortAddress(settings.port, std::getenv(variable.c_str()));
+    if (address.kind == cs::serial::PortAddress::Kind::Device)
+      probe.device = address.device;
+    else if (address.kind == cs::serial::PortAddress::Kind::Network)
+      probe.device = "rfc2217://" + address.host + ":" + std::to_string(address.tcp_port);
+    return probe;
   };
   const cs::check::Report report = cs::check::RunSetUpCheck(in);
   std::fputs(cs::check::FormatReport(report, in.folder).c_str(), stdout);

@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
   cs::posix::PosixClock clock;
   cs::posix::TerminalConsole console(screen);
   console.drop_keys_while_too_small = true;
+  // Nothing is written before Save and Exit, so leaving here loses only the changes on screen.
+  console.SetLeaveWhileTooSmall([&console] {
+    console.Shutdown();
+    std::fputs("cscfg: left without saving (the terminal was smaller than 80 x 25).\n", stderr);
+    std::exit(1);
+  });
   clock.idle = [&console] { console.Service(); };
   NoSerialPort serial;
   cs::posix::PosixShell shell;

@@ -6,6 +6,7 @@
 // argument a program does not know is left alone rather than refused.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #ifndef CS_VERSION
@@ -15,6 +16,14 @@
 namespace cs {
 
 inline constexpr std::string_view kPackageVersion = CS_VERSION;
+
+// The name the program was started by (the installed name, e.g. cs-modemsim, or the build
+// tree's), for its messages; `fallback` when argv[0] is missing.
+inline std::string ProgramName(const char* argv0, std::string_view fallback) {
+  const std::string_view path = argv0 ? argv0 : "";
+  const std::string_view base = path.substr(path.find_last_of('/') + 1);
+  return std::string(base.empty() ? fallback : base);
+}
 
 inline bool HasArgument(int argc, char** argv, std::string_view name) {
   for (int i = 1; i < argc; ++i)

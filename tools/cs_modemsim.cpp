@@ -1,4 +1,4 @@
-// cs_modemsim: serves a simulated line over RFC 2217 on 127.0.0.1, so the real door can run
+// cs-modemsim: serves a simulated line over RFC 2217 on 127.0.0.1, so the real door can run
 // end to end without a modem: CS_COM1=rfc2217://127.0.0.1:PORT. With --pty it serves a
 // pseudo-terminal instead, for programs that open serial devices (ser2net).
 #include <csignal>
@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/command_line.h"
+#include "tools/modemsim/caller_pty.h"
 #include "tools/modemsim/line_server.h"
+#include "tools/modemsim/modem_line.h"
 #include "tools/modemsim/pty_server.h"
 #include "tools/modemsim/scenario.h"
 
@@ -20,10 +22,12 @@ void OnSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv) {
   if (cs::AnswerStandardOptions(argc, argv, "cs-modemsim", cs::modemsim::kUsage)) return 0;
+  const std::string name = cs::ProgramName(argv[0], "cs-modemsim");
+  const char* me = name.c_str();
   cs::modemsim::Scenario sc;
   std::string error;
   if (!cs::modemsim::ParseScenario(argc, argv, &sc, &error)) {
-    std::fprintf(stderr, "cs_modemsim: %s\n\n%s", error.c_str(), cs::modemsim::kUsage);
+    std::fprintf(stderr, "%s: %s\n\n%s", me, error.c_str(), cs::modemsim::kUsage);
     return 2;
   }
   if (sc.help) {
@@ -34,18 +38,35 @@ int main(int argc, char** argv) {
   if (!sc.log_path.empty()) {
     log_file = std::fopen(sc.log_path.c_str(), "w");
     if (!log_file) {
-      std::fprintf(stderr, "cs_modemsim: cannot write %s: %s\n", sc.log_path.c_str(),
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", me, sc.log_path.c_str(),
                    std::strerror(errno));
       return 1;
     }
   }
   cs::modemsim::EventLog log(log_file);
   std::unique_ptr<cs::modemsim::SimLine> line = cs::modemsim::MakeLine(sc, log);
+  // Be the caller: a person's terminal program on a pseudo-terminal is the caller's terminal.
+  cs::modemsim::CallerPty caller_pty;
+  if (!sc.caller_pty.empty()) {
+    auto* modem_line = dynamic_cast<cs::modemsim::ModemLine*>(line.get());
+    if (!modem_line) {
+      std::fprintf(stderr, "%s: --caller-pty needs the modem line\n", me);
+      return 2;
+    }
+    if (!caller_pty.Open(sc.caller_pty, &error)) {
+      std::fprintf(stderr, "%s: %s\n", me, error.c_str());
+      return 1;
+    }
+    modem_line->AttachCallerTerminal(&caller_pty);
+    std::printf("%s: the caller's terminal is %s (open %s with picocom, minicom or tio)\n", me,
+                caller_pty.Device().c_str(), sc.caller_pty.c_str());
+    std::fflush(stdout);
+  }
   std::unique_ptr<cs::modemsim::CaptureLine> capture;
   if (!sc.capture_path.empty()) {
     std::FILE* f = std::fopen(sc.capture_path.c_str(), "wb");
     if (!f) {
-      std::fprintf(stderr, "cs_modemsim: cannot write %s: %s\n", sc.capture_path.c_str(),
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", me, sc.capture_path.c_str(),
                    std::strerror(errno));
       return 1;
     }
@@ -57,11 +78,10 @@ int main(int argc, char** argv) {
   if (!sc.pty_link.empty()) {
     cs::modemsim::PtyServer pty(served, log);
     if (!pty.Open(sc.pty_link, &error)) {
-      std::fprintf(stderr, "cs_modemsim: %s\n", error.c_str());
+      std::fprintf(stderr, "%s: %s\n", me, error.c_str());
       return 1;
     }
-    std::printf("cs_modemsim serving %s (linked as %s)\n", pty.Device().c_str(),
-                sc.pty_link.c_str());
+    std::printf("%s serving %s (linked as %s)\n", me, pty.Device().c_str(), sc.pty_link.c_str());
     std::fflush(stdout);
     // The port file tells a waiting script that the line is served; there is no TCP port.
     if (!sc.port_file.empty()) {
@@ -76,8 +96,7 @@ int main(int argc, char** argv) {
   }
   cs::modemsim::LineServer server(served, log, sc.faults);
   if (!server.Listen(sc.port, &error)) {
-    std::fprintf(stderr, "cs_modemsim: cannot listen on 127.0.0.1:%d: %s\n", sc.port,
-                 error.c_str());
+    std::fprintf(stderr, "%s: cannot listen on 127.0.0.1:%d: %s\n", me, sc.port, error.c_str());
     return 1;
   }
   if (!sc.port_file.empty()) {
@@ -87,7 +106,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  std::printf("cs_modemsim listening on 127.0.0.1:%d (set CS_COM1=rfc2217://127.0.0.1:%d)\n",
+  std::printf("%s listening on 127.0.0.1:%d (set CS_COM1=rfc2217://127.0.0.1:%d)\n", me,
               server.Port(), server.Port());
   std::fflush(stdout);
   server.Run([&] { return g_stop != 0 || (sc.once && server.ConnectionsEnded() > 0); });

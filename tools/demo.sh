@@ -1,52 +1,38 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs one whole call-back session for real: the door `cs` on this console
-# (headless without a terminal, or with CS_HEADLESS=1), its COM1 served over RFC 2217 by the
-# modem simulator, behind which a simulated caller answers every question, hangs up, takes the
-# call-back and types both passwords. Afterwards the activity log and the caller's record,
-# before and after, are shown. The sample BBS folder is demo/.
+# Runs the demonstration from the source tree: installs what building the programs needs (only
+# what is missing), builds the release preset into build-release/, installs it under
+# build-release/stage/ and runs its cs-demo there on the sample board demo/: one whole
+# call-back session, the door cs on this console (headless without a terminal, or with
+# CS_HEADLESS=1), its COM1 served by the modem simulator, whose caller answers every question,
+# hangs up, answers the call-back and types both passwords. Afterwards the activity log, the
+# caller's record before and after, and his screen are shown.
 #
-# With --editor it opens the settings editor cscfg on the sample folder instead (made when
-# missing, kept when there): change settings, Save and Exit, and the next run of the door in
-# that folder (without --editor the folder is laid out afresh) uses them.
+# With --be-the-caller you are the caller: the caller's terminal is picocom on the simulator's
+# pseudo-terminal, beside the door's screen in tmux (both installed when missing).
+#
+# With --editor it opens the settings editor cscfg in the sample board's door folder demo/CS
+# instead (the board is laid out when missing): change settings, Save and Exit, and the next
+# run of the demonstration uses them (it says so; delete demo/CS/CS.CFG for the sample's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
+source tools/packages.sh
+if [ "${1:-}" = "--be-the-caller" ]; then
+  install_missing "${build_packages[@]}" picocom tmux
+else
+  install_missing "${build_packages[@]}"
+fi
+
+stage=$PWD/build-release/stage
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target cs cscfg cs_modemsim cs_show_record \
+  cs_make_sample cs_man_pages cs_man_page_cscfg cs_package_docs
+cmake --install build-release --prefix "$stage" >/dev/null
+
 if [ "${1:-}" = "--editor" ]; then
-  [ -f demo/CS.CFG ] || { rm -rf demo && mkdir -p demo && build/tools/cs_make_sample demo --remote; }
-  cd demo && exec ../build/editor/cscfg
+  [ -f demo/CS/CS.CFG ] || "$stage/libexec/call-sentinel/cs-make-sample" demo --board
+  cd demo/CS && exec "$stage/bin/cscfg"
 fi
-rm -rf demo && mkdir -p demo
-build/tools/cs_make_sample demo --remote
-cp demo/EXITINFO.BBS demo/EXITINFO.BEFORE
-
-# The caller's side: the simulator's usual caller answers every question in order, writes
-# down the session password the door shows him and types it back after the call-back.
-build/tools/cs_modemsim --port 0 --port-file demo/modemsim.port --log demo/modemsim.log \
-  --caller-screen demo/caller-screen.txt --once --connect "CONNECT 2400" --usual-caller \
-  --dial 'CONNECT 2400@8' >demo/modemsim.out 2>&1 &
-sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  [ -s demo/modemsim.port ] && break
-  sleep 0.1
-done
-if [ ! -s demo/modemsim.port ]; then
-  echo "The modem simulator did not start:" >&2
-  cat demo/modemsim.out >&2
-  exit 1
+if [ "${1:-}" = "--be-the-caller" ]; then
+  exec "$stage/bin/cs-demo" --be-the-caller demo
 fi
-
-if [ ! -t 0 ] || [ ! -t 1 ]; then
-  export CS_HEADLESS=1
-fi
-(cd demo && CS_COM1="rfc2217://127.0.0.1:$(cat modemsim.port)" ../build/door/cs)
-
-echo
-echo "---- demo/cs.log ----"
-cat demo/cs.log 2>/dev/null || echo "(no log)"
-echo
-echo "---- the caller's record in demo/EXITINFO.BBS ----"
-build/tools/cs_show_record demo/EXITINFO.BEFORE demo/EXITINFO.BBS
-echo
-echo "---- the caller's screen at the end ----"
-cat demo/caller-screen.txt 2>/dev/null || echo "(not kept)"
+exec "$stage/bin/cs-demo" demo

@@ -1,6 +1,9 @@
 // Lays out a sample BBS folder for the demonstration: CS.CFG, DORINFO1.DEF, EXITINFO.BBS and
 // USERS.BBS for a local caller at the console (a drop file with speed 0 and port COM0, as
 // Remote Access writes it for a local log-on), or with --remote for a caller on COM1 at 2400.
+// With --board it lays out a whole board instead, where the paths CS.CFG has by default lead
+// when drive C: is the folder: the door's folder CS/ and the BBS's folder RA/ (the drop file
+// and EXITINFO.BBS in RA/, the user base in RA/MSGBASE/), for the caller on COM1.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,27 +24,39 @@ bool Write(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: cs_make_sample FOLDER [--remote]\n"
+    "usage: cs-make-sample FOLDER [--remote | --board]\n"
     "Lays out a sample BBS folder (CS.CFG, DORINFO1.DEF, EXITINFO.BBS, USERS.BBS, a welcome\n"
-    "file) for a local caller, or with --remote for a caller on COM1 at 2400 bps.\n";
+    "file) for a local caller, or with --remote for a caller on COM1 at 2400 bps. With --board\n"
+    "it lays out a whole board for that caller where CS.CFG's default paths lead when drive\n"
+    "C: is FOLDER: the door's folder FOLDER/CS and the BBS's folder FOLDER/RA.\n";
 
 int main(int argc, char** argv) {
-  if (cs::AnswerStandardOptions(argc, argv, "cs_make_sample", kUsage)) return 0;
-  const bool remote = argc == 3 && std::string(argv[2]) == "--remote";
+  const std::string name = cs::ProgramName(argv[0], "cs-make-sample");
+  if (cs::AnswerStandardOptions(argc, argv, name.c_str(), kUsage)) return 0;
+  const std::string mode = argc == 3 ? argv[2] : "";
+  const bool board = mode == "--board";
+  const bool remote = board || mode == "--remote";
   if (argc != 2 && !remote) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  std::filesystem::create_directories(dir);
+  // The door's folder and the BBS's: one folder, or CS/ and RA/ as the defaults expect.
+  const std::filesystem::path door_dir = board ? dir / "CS" : dir;
+  const std::filesystem::path bbs_dir = board ? dir / "RA" : dir;
+  const std::filesystem::path users_dir = board ? bbs_dir / "MSGBASE" : dir;
+  std::error_code made;
+  for (const auto& d : {door_dir, bbs_dir, users_dir}) std::filesystem::create_directories(d, made);
 
   cs::Settings s = cs::Settings::Defaults();
   s[cs::Setting::BbsName] = "The Sample Board";
   s[cs::Setting::SysopName] = "Sam Sysop";
-  s[cs::Setting::DropFilePath] = "dorinfo1.def";
-  s[cs::Setting::UsersBbsPath] = "users.bbs";
-  s[cs::Setting::PhoneNumCtlPath] = "phonenum.ctl";
-  s[cs::Setting::WelcomeFile] = "cswelcum";
+  if (!board) {
+    s[cs::Setting::DropFilePath] = "dorinfo1.def";
+    s[cs::Setting::UsersBbsPath] = "users.bbs";
+    s[cs::Setting::PhoneNumCtlPath] = "phonenum.ctl";
+    s[cs::Setting::WelcomeFile] = "cswelcum";
+  }
   // A validated caller also gets flag A1 set and flag B5 cleared.
   s[cs::Setting::AlterFlags] = "1";
   s[cs::Setting::FlagChangeString] = "1125";
@@ -53,13 +68,13 @@ int main(int argc, char** argv) {
                               "\r\n 0\r\nJOHN\r\nCALLER\r\nSpringfield, MO\r\n1\r\n10\r\n45\r\n";
 
   // The user base holds the caller's own record (the screening skips it) and one other user.
-  auto user = [](const std::string& name, const std::string& data, const std::string& voice) {
+  auto user = [](const std::string& user_name, const std::string& data, const std::string& voice) {
     std::string rec(158, '\0');
     auto put = [&rec](std::size_t at, const std::string& text) {
       rec[at] = static_cast<char>(text.size());
       rec.replace(at + 1, text.size(), text);
     };
-    put(0, name);
+    put(0, user_name);
     put(78, data);
     put(91, voice);
     return rec;
@@ -80,12 +95,12 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < pw.size(); ++i)
     rec.Image()[cs::ExitInfoRecord::kLogonPassword + 1 + i] = static_cast<std::uint8_t>(pw[i]);
 
-  if (!Write(dir / "CS.CFG", cfg) || !Write(dir / "DORINFO1.DEF", dorinfo) ||
-      !Write(dir / "EXITINFO.BBS", rec.Bytes()) || !Write(dir / "USERS.BBS", users) ||
-      !Write(dir / "CSWELCUM.ASC",
+  if (!Write(door_dir / "CS.CFG", cfg) || !Write(bbs_dir / "DORINFO1.DEF", dorinfo) ||
+      !Write(bbs_dir / "EXITINFO.BBS", rec.Bytes()) || !Write(users_dir / "USERS.BBS", users) ||
+      !Write(door_dir / "CSWELCUM.ASC",
              "\r\n  Welcome to The Sample Board, where new callers are verified by a call back.\r\n"
              "\r\n  Press ENTER when you are ready.\r\n")) {
-    std::fprintf(stderr, "cs_make_sample: cannot write into %s\n", dir.c_str());
+    std::fprintf(stderr, "%s: cannot write into %s\n", name.c_str(), dir.c_str());
     return 1;
   }
   std::printf("Sample BBS folder laid out in %s\n", dir.c_str());

@@ -1,6 +1,9 @@
-// cs_show_record: prints the fields of an EXITINFO.BBS that the door reads and changes, side
+// cs-show-record: prints the fields of an EXITINFO.BBS that the door reads and changes, side
 // by side for two files (before and after a session) or alone for one.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,15 +43,27 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (cs::AnswerStandardOptions(argc, argv, "cs-show-record", kUsage)) return 0;
+  const std::string name = cs::ProgramName(argv[0], "cs-show-record");
   if (argc < 2 || argc > 3) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   std::vector<std::vector<std::pair<std::string, std::string>>> columns;
   for (int i = 1; i < argc; ++i) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(argv[i], ec)) {
+      std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), argv[i],
+                   std::filesystem::exists(argv[i], ec) ? "not a file" : "no such file");
+      return 1;
+    }
     const auto bytes = cs::ReadWholeFile(argv[i]);
-    if (!bytes || bytes->size() < cs::ExitInfoRecord::kSize) {
-      std::fprintf(stderr, "cs_show_record: %s is not an EXITINFO.BBS\n", argv[i]);
+    if (!bytes) {
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", name.c_str(), argv[i], std::strerror(errno));
+      return 1;
+    }
+    if (bytes->size() < cs::ExitInfoRecord::kSize) {
+      std::fprintf(stderr, "%s: %s is not an EXITINFO.BBS (%zu bytes; one holds at least %zu)\n",
+                   name.c_str(), argv[i], bytes->size(), cs::ExitInfoRecord::kSize);
       return 1;
     }
     cs::ExitInfoRecord rec;

@@ -38,10 +38,16 @@ void ShowAndLog(Door& door, std::string_view text) {
 
 void CopyReportFromScreen(Door& door) {
   if (!door.report_copy) return;
+  // A row filled to its last column was wrapped by the screen, not ended: it is joined with
+  // the next one, so that a long line (a path, a system's error) reaches the copy whole.
+  std::string line;
   for (int row = 1; row <= kTextAreaRows; ++row) {
-    std::string text = door.machine.screen.RowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (!text.empty()) door.report_copy(text);
+    const std::string text = door.machine.screen.RowText(row);
+    line += text;
+    if (text.back() != ' ' && row < kTextAreaRows) continue;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) door.report_copy(line);
+    line.clear();
   }
 }
 

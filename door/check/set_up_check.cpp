@@ -72,11 +72,12 @@ bool LookForBbsFile(Report& r, const std::string& subject, const std::string& as
   else
     r.Add(Verdict::Fail, subject,
           Shown(as_written, path) + ": the folder " + FolderOf(path).string() +
-              " does not exist (check the path in CS.CFG and CS_DRIVE_" +
+              " does not exist (check the path in CS.CFG" +
               (as_written.size() > 1 && as_written[1] == ':'
-                   ? std::string(1, static_cast<char>(
-                                        std::toupper(static_cast<unsigned char>(as_written[0]))))
-                   : std::string("x")) +
+                   ? " and CS_DRIVE_" +
+                         std::string(1, static_cast<char>(std::toupper(
+                                            static_cast<unsigned char>(as_written[0]))))
+                   : std::string()) +
               ")");
   return false;
 }
@@ -88,9 +89,11 @@ struct DropFileFacts {
 
 DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
   DropFileFacts facts;
-  const std::string written = Upper(cfg.DropFilePath);
+  // Shown and resolved as typed: the door upper-cases it first, but resolves it without
+  // regard to case, so both find the same file; a folder that is missing keeps its case here.
+  const std::string& written = cfg.DropFilePath;
   const fs::path path = ResolvePath(written, folder);
-  if (written.find("DORINFO") == std::string::npos) {
+  if (Upper(written).find("DORINFO") == std::string::npos) {
     r.Add(Verdict::Fail, "drop file",
           "\"" + cfg.DropFilePath +
               "\" does not name a DORINFOx.DEF; the door stops with its invalid-drop-file report");
@@ -127,7 +130,11 @@ DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::pat
 }
 
 void CheckExitInfo(Report& r, const WorkingSettings& cfg, const fs::path& folder) {
-  const std::string written = ExitInfoPath(Upper(cfg.DropFilePath));
+  // Shown with its folder as typed; the door looks for it without regard to case.
+  const std::size_t cut = cfg.DropFilePath.find_last_of("\\/:");
+  const std::string written =
+      (cut == std::string::npos ? std::string() : cfg.DropFilePath.substr(0, cut + 1)) +
+      "EXITINFO.BBS";
   const fs::path path = ResolvePath(written, folder);
   if (!LookForBbsFile(r, "EXITINFO.BBS", written, path)) {
     if (Exists(FolderOf(path)) && !FolderWritable(path))
@@ -289,7 +296,7 @@ void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int 
           p.error + (drop_port ? "" : " (a door started for a caller on this port would stop)"));
     return;
   }
-  std::string how = "opens";
+  std::string how = p.device.empty() ? "opens" : p.device + " opens";
   if (settings.speed > 0)
     how += " at " + std::to_string(settings.speed) + " bps as the drop file asks";
   else if (drop_port)

@@ -48,6 +48,7 @@ struct PortProbe {
   bool init_sent = false;
   std::string modem_answer;  // what came back to the initialisation, as received
   bool answer_cut = false;   // the modem kept talking: only the answer's start is kept
+  std::string device;        // what the port is: "/dev/ttyS0", "rfc2217://host:port"
 };
 
 // The most of the modem's answer the check keeps (a real answer is a few dozen bytes).

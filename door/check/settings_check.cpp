@@ -1,6 +1,7 @@
 // The CS.CFG part of the set-up check: whether the door can read the file at all, and which
 // of its 33 lines hold something the door will read differently from what the sysop meant.
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 
 #include "config/settings_file.h"
@@ -13,7 +14,8 @@ namespace {
 
 enum class Form {
   Text,     // any text
-  Number,   // digits
+  Number,   // digits, up to `most`
+  Speed,    // a serial port's speed
   Choice,   // one of `choices`
   Hour,     // 0..23
   EndHour,  // 0..23, or 25 for midnight
@@ -23,20 +25,38 @@ enum class Form {
 struct LineForm {
   Form form;
   std::string_view choices = {};  // the values the editor offers, e.g. "01"
+  std::int32_t least = 0;         // Number: the range that makes sense
+  std::int32_t most = 0;
+  std::string_view meaning = {};  // Number: what a value out of range does, or is
 };
 
+// Security levels of Remote Access run from 0 to 65535.
+constexpr LineForm kLevel{Form::Number, {}, 0, 65535, "not a Remote Access security level"};
+
 // The form of each line, in line order.
+// clang-format off
 constexpr LineForm kForms[kSettingCount] = {
-    {Form::Text},         {Form::Text},          {Form::Number},        {Form::Text},
+    {Form::Text},         {Form::Text},          kLevel,                {Form::Text},
     {Form::Text},         {Form::Choice, "012"}, {Form::Choice, "012"}, {Form::Text},
-    {Form::Number},       {Form::Choice, "01"},  {Form::Number},        {Form::Text},
-    {Form::Choice, "01"}, {Form::Number},        {Form::Number},        {Form::Number},
+    kLevel,               {Form::Choice, "01"},  {Form::Number},        {Form::Text},
+    {Form::Choice, "01"},
+    {Form::Number, {}, 1, 99, "below 1 the call-back attempts are not limited"},
+    {Form::Number, {}, 0, 9999, "more than the editor allows"},
+    {Form::Number, {}, 0, 99, "more than the editor allows"},
     {Form::Choice, "12"}, {Form::Choice, "01"},  {Form::Choice, "01"},  {Form::Choice, "01"},
-    {Form::Number},       {Form::AreaCode},      {Form::Choice, "01"},  {Form::Number},
+    {Form::Speed},        {Form::AreaCode},      {Form::Choice, "01"},
+    {Form::Number, {}, 0, 99, "more than the editor allows"},
     {Form::Text},         {Form::Choice, "01"},  {Form::Hour},          {Form::EndHour},
     {Form::Choice, "01"}, {Form::Hour},          {Form::EndHour},       {Form::Choice, "01"},
     {Form::Choice, "01"},
 };
+// clang-format on
+
+bool IsPortSpeed(std::int32_t n) {
+  for (std::int32_t speed : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600})
+    if (n == speed) return true;
+  return false;
+}
 
 std::string Quoted(std::string_view value) {
   std::string out = "\"";
@@ -92,6 +112,15 @@ std::string OddValue(int index, std::string_view value) {
         return Quoted(value) + " is neither 1 (pulse) nor 2 (tone); the door dials pulse";
       return Quoted(value) + " is not one of " +
              std::string(f.choices == "01" ? "0, 1" : "0, 1, 2") + reads;
+    case Form::Number:
+      if (f.most == 0 || (n >= f.least && n <= f.most)) return {};
+      return Quoted(value) + " is outside " + std::to_string(f.least) + " to " +
+             std::to_string(f.most) + ": " + std::string(f.meaning);
+    case Form::Speed:
+      if (IsPortSpeed(n)) return {};
+      return Quoted(value) +
+             " is not a speed a serial port runs at (300, 600, 1200, 2400, 4800, 9600, 19200, "
+             "38400 or 57600)";
     case Form::Hour:
       if (n <= 23) return {};
       return Quoted(value) + " is not an hour from 0 to 23";
@@ -109,6 +138,14 @@ std::string OddValue(int index, std::string_view value) {
 }  // namespace
 
 bool CheckSettingsBytes(const std::string& bytes, Report& report, Settings& settings) {
+  // A file written on Linux ends its lines in LF alone; the door reads lines up to CR.
+  if (bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos) {
+    report.Add(Verdict::Fail, "CS.CFG",
+               "its lines end in LF alone (Unix line ends); the door needs CR LF and stops with "
+               "\"Error reading CS.CFG!\": convert it with unix2dos CS.CFG (package dos2unix) "
+               "or sed -i 's/$/\\r/' CS.CFG");
+    return false;
+  }
   std::size_t pos = 0;
   int odd = 0;
   for (int i = 0; i < kSettingCount; ++i) {

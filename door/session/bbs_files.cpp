@@ -68,16 +68,28 @@ void ShowExitInfoReadError(Door& door) {
 
 }  // namespace
 
+void LogWhySessionEnds(Door& door, const std::string& why) {
+  LogLine(door, "  !!! " + why + " - session ended. !!!");
+}
+
 DropFileResult ReadDropFile(Door& door) {
   door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
-  const auto parsed = ReadDropFileLines(ResolvePath(door.cfg.DropFilePath, door.work_dir));
+  const auto path = ResolvePath(door.cfg.DropFilePath, door.work_dir);
+  const auto parsed = ReadDropFileLines(path);
   if (door.cfg.DropFilePath.find("DORINFO") == std::string::npos || !parsed) {
     ShowInvalidDropFile(door);
     CopyReportFromScreen(door);
+    LogWhySessionEnds(door, door.cfg.DropFilePath.find("DORINFO") == std::string::npos
+                                ? "Drop file " + door.cfg.DropFilePath + " is not a DORINFOx.DEF"
+                                : "Unable to read the drop file " + path.string());
     door.machine.clock.WaitSeconds(3);
     return DropFileResult::NotFound;
   }
-  if (parsed->error_line != 0) return DropFileResult::Short;
+  if (parsed->error_line != 0) {
+    LogWhySessionEnds(door, "The drop file " + path.string() + " lacks line " +
+                                std::to_string(parsed->error_line));
+    return DropFileResult::Short;
+  }
   door.drop = InterpretDropFile(parsed->lines, door.machine.clock.TimeOfDay());
   if (door.drop.BbsBaud == 0) door.session.LocalMode = true;
   return DropFileResult::Read;
@@ -90,12 +102,16 @@ ExitInfoResult ReadExitInfo(Door& door) {
   ExitInfoFile file = ReadExitInfoFile(path);
   switch (file.status) {
     case ExitInfoRead::Missing:
+      LogWhySessionEnds(door, "Unable to locate EXITINFO.BBS at " + path.string());
       ShowExitInfoMissing(door);
       EndAfterReport(door);
     case ExitInfoRead::Unreadable:
+      LogWhySessionEnds(door, "Unable to read EXITINFO.BBS at " + path.string());
       return ExitInfoResult::NoAccess;
     case ExitInfoRead::Short:
     case ExitInfoRead::TooLong:
+      LogWhySessionEnds(
+          door, "Error reading EXITINFO.BBS at " + path.string() + " (not the size of a record)");
       ShowExitInfoReadError(door);
       EndAfterReport(door);
     case ExitInfoRead::Read:
@@ -114,8 +130,14 @@ bool WriteExitInfo(Door& door) {
 }
 
 void ReportUserBaseFailure(Door& door, UserBaseScan scan) {
-  if (scan == UserBaseScan::Missing) FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
-  if (scan == UserBaseScan::ReadError) FatalUserBaseReport(door, "ERROR READING USERS.BBS");
+  if (scan != UserBaseScan::Missing && scan != UserBaseScan::ReadError) return;
+  const std::string path = ResolvePath(door.cfg.UsersBbsPath, door.work_dir).string();
+  if (scan == UserBaseScan::Missing) {
+    LogWhySessionEnds(door, "Unable to locate USERS.BBS at " + path);
+    FatalUserBaseReport(door, "UNABLE TO LOCATE USERS.BBS");
+  }
+  LogWhySessionEnds(door, "Error reading USERS.BBS at " + path);
+  FatalUserBaseReport(door, "ERROR READING USERS.BBS");
 }
 
 }  // namespace cs

@@ -10,6 +10,10 @@ namespace cs {
 // The BBS's files as the session reads and writes them: each file's failure becomes the
 // sysop's report on the local screen and, where the door cannot go on, the end of the session.
 
+// Writes why the session cannot go on to cs.log, in the door's "!!! ... !!!" form, so that the
+// log tells the reason beside the session's end line, whoever reads it later.
+void LogWhySessionEnds(Door& door, const std::string& why);
+
 // How reading the drop file went.
 enum class DropFileResult {
   Read,      // door.drop holds what the session needs

@@ -101,6 +101,11 @@ void OpenSerialPort(Door& door) {
     ReportText(door, colour::Blink + colour::White,
                "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
     ReportLine(door, colour::LightGrey, " " + serial.LastError());
+    // The port's own reason names the port already ("COM1 (/dev/ttyS0) cannot be opened: ...").
+    const std::string com = "COM" + std::to_string(door.drop.ComPort);
+    const std::string error = serial.LastError();
+    LogWhySessionEnds(
+        door, error.rfind(com + " ", 0) == 0 ? error : "Unable to open " + com + ": " + error);
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;

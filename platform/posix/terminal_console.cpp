@@ -295,6 +295,11 @@ void TerminalConsole::CheckSize() {
     Present();
 }
 
+void TerminalConsole::SetLeaveWhileTooSmall(std::function<void()> leave) {
+  leave_while_too_small_ = std::move(leave);
+  if (active_ && too_small_) ShowTooSmall();
+}
+
 void TerminalConsole::ShowTooSmall() {
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
@@ -302,6 +307,7 @@ void TerminalConsole::ShowTooSmall() {
       "The terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
       "This screen needs 80 x 25.",
       "Please enlarge the window.",
+      leave_while_too_small_ ? "Ctrl-C leaves without saving." : "",
   };
   erase();
   attrset(A_NORMAL);
@@ -364,6 +370,7 @@ void TerminalConsole::Present() {
 }
 
 void TerminalConsole::Push(Key key) {
+  if (too_small_ && leave_while_too_small_ && key.ch == 3) leave_while_too_small_();
   if (too_small_ && drop_keys_while_too_small) return;
   if (keys_.size() < kKeyBufferSize) keys_.push_back(key);
 }

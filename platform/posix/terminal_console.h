@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ class TerminalConsole : public Keyboard {
   // Keys typed while the terminal is too small are dropped (the sysop cannot see what they
   // would do). The editor asks for this; the door keeps its hot keys working blind.
   bool drop_keys_while_too_small = false;
+  // Ctrl-C while the terminal is too small calls `leave` (the editor leaves without saving),
+  // and the notice says so.
+  void SetLeaveWhileTooSmall(std::function<void()> leave);
 
   std::optional<Key> ReadKey() override;
   std::optional<Key> PeekKey() override;
@@ -83,6 +87,7 @@ class TerminalConsole : public Keyboard {
   bool active_ = false;
   bool watching_ = false;
   bool too_small_ = false;
+  std::function<void()> leave_while_too_small_;
   bool gone_ = false;
   bool colour16_ = false;
   bool has_colour_ = false;

@@ -261,7 +261,11 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
   // close of a line set to hang up on close would drop DTR under the caller).
   holder_fd_ = ::open(a.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (holder_fd_ < 0) {
-    error_ = a.label + ": " + a.device + " cannot be opened: " + std::strerror(errno);
+    const int why = errno;
+    error_ = a.label + ": " + a.device + " cannot be opened: " + std::strerror(why);
+    // Serial devices belong to a group (dialout on Debian) whose members may open them.
+    if (why == EACCES || why == EPERM)
+      error_ += " (the user running the door needs the device's group, usually dialout)";
     return false;
   }
   termios tio{};

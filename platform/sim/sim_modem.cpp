@@ -12,7 +12,6 @@ constexpr char kXoff = static_cast<char>(SimSerialPort::kXoff);
 constexpr double kRingInterval = 6.0;
 constexpr double kAnswerTime = 3.0;
 constexpr std::size_t kMaxCommandLine = 255;
-constexpr double kEpsilon = 1e-9;
 
 // The numeric form (V0) of the verbal result codes.
 std::string NumericCode(const std::string& text) {
@@ -70,7 +69,8 @@ DialOutcome DialOutcome::EndlessRinging(double every) {
   return o;
 }
 
-SimModem::SimModem(SimClock& clock, SimSerialPort& port) : clock_(clock), port_(port) {
+SimModem::SimModem(SimClock& clock, SimSerialPort& port)
+    : clock_(clock), port_(port), escape_(clock) {
   port_.Attach(this);
 }
 
@@ -133,8 +133,7 @@ void SimModem::BeginOnline(std::string connect) {
   state_ = State::kOnline;
   carrier_ = true;
   connect_text_ = std::move(connect);
-  last_data_at_ = clock_.Now();
-  plus_count_ = 0;
+  escape_.Restart();
 }
 
 void SimModem::SetStoredProfile(const ModemProfile& profile) {
@@ -161,8 +160,14 @@ void SimModem::FromPeer(std::string_view bytes) {
 void SimModem::PeerHangsUp() {
   if (!powered_) return;
   if (state_ != State::kOnline && state_ != State::kOnlineCommand) return;
-  EndCall();
+  EndCall(false);
   Reply("NO CARRIER");
+}
+
+void SimModem::FarEndAnswers(const std::string& connect) {
+  if (!powered_ || state_ != State::kDialing) return;
+  CancelCallEvents();
+  ConnectCall(connect, false);
 }
 
 // --- bytes from the door ---
@@ -198,35 +203,14 @@ void SimModem::FromDte(char ch) {
 // of silence, typed within the guard time of each other, and followed by a guard time of
 // silence, put the modem in command mode while keeping the call.
 void SimModem::OnlineByte(unsigned char c) {
-  const double now = clock_.Now();
-  const double guard = GuardTime();
   const int escape = profile_.s[2];
-  if (escape_event_) {
-    clock_.Cancel(escape_event_);
-    escape_event_ = 0;
-    plus_count_ = 0;
-  } else if (escape <= 127 && c == escape) {
-    if (plus_count_ == 0)
-      plus_count_ = (now - last_data_at_ + kEpsilon >= guard) ? 1 : 0;
-    else
-      plus_count_ = (now - last_data_at_ <= guard + kEpsilon) ? plus_count_ + 1 : 0;
-    if (plus_count_ == 3) {
-      std::weak_ptr<bool> alive = alive_;
-      escape_event_ = clock_.ScheduleIn(guard, [this, alive] {
-        if (auto a = alive.lock(); !a || !*a) return;
-        escape_event_ = 0;
-        plus_count_ = 0;
-        if (state_ != State::kOnline) return;
-        state_ = State::kOnlineCommand;
-        in_command_ = false;
-        previous_ = 0;
-        Reply("OK");
-      });
-    }
-  } else {
-    plus_count_ = 0;
-  }
-  last_data_at_ = now;
+  escape_.Passed(escape <= 127 && c == escape, GuardTime(), [this] {
+    if (state_ != State::kOnline) return;
+    state_ = State::kOnlineCommand;
+    in_command_ = false;
+    previous_ = 0;
+    Reply("OK");
+  });
   const char ch = static_cast<char>(c);
   sent_to_peer_ += ch;
   if (to_peer_) to_peer_(std::string_view(&ch, 1));
@@ -376,7 +360,7 @@ void SimModem::Execute(const std::string& line) {
         number(v);
         if (state_ != State::kOnlineCommand) return Reply("ERROR");
         state_ = State::kOnline;
-        last_data_at_ = clock_.Now();
+        escape_.Restart();
         return Reply(connect_text_);
       default:
         // Other command letters (B, L, X, ...) are valid and change nothing the simulation
@@ -392,12 +376,26 @@ void SimModem::Execute(const std::string& line) {
 void SimModem::StartDial(const std::string& dial_string) {
   dials_.push_back(dial_string);
   DialOutcome outcome;  // unscripted: nobody answers, S7 ends the call
-  if (!script_.empty()) {
+  const bool scripted = !script_.empty();
+  if (scripted) {
     outcome = std::move(script_.front());
     script_.pop_front();
   }
   state_ = State::kDialing;
   const double s7 = profile_.s[7] > 0 ? profile_.s[7] : 1;
+  if (!scripted && far_end_.ring) {
+    // The far end's modem rings; it answers with FarEndAnswers, or S7 ends the call.
+    Schedule(
+        s7,
+        [this] {
+          if (state_ != State::kDialing) return;
+          EndCall();
+          Reply("NO CARRIER");
+        },
+        true);
+    far_end_.ring();
+    return;
+  }
   const bool ends = !outcome.result.empty() || outcome.connects;
   if (ends && (!outcome.gives_up || outcome.at < s7)) {
     Schedule(
@@ -469,24 +467,24 @@ void SimModem::Answer() {
       true);
 }
 
-void SimModem::ConnectCall(const std::string& text) {
+void SimModem::ConnectCall(const std::string& text, bool tell_far_end) {
   state_ = State::kOnline;
   carrier_ = true;
   connect_text_ = text;
-  last_data_at_ = clock_.Now();
-  plus_count_ = 0;
+  escape_.Restart();
   Reply(text);
+  if (tell_far_end && far_end_.connected) far_end_.connected(text);
 }
 
 // On hook: the call (or its setting-up) ends and the carrier goes.
-void SimModem::EndCall() {
+void SimModem::EndCall(bool tell_far_end) {
+  const bool in_call = state_ != State::kIdle;
   CancelCallEvents();
-  if (escape_event_) clock_.Cancel(escape_event_);
-  escape_event_ = 0;
-  plus_count_ = 0;
+  escape_.Restart();
   carrier_ = false;
   state_ = State::kIdle;
   in_command_ = false;
+  if (in_call && tell_far_end && far_end_.call_ended) far_end_.call_ended();
 }
 
 void SimModem::Reset() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sim/escape_code.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_serial.h"
 
@@ -83,6 +84,18 @@ class SimModem : public LineDevice {
   // The caller's side drops the carrier.
   void PeerHangsUp();
 
+  // The far end's own modem, when one is modelled. A dial with no scripted outcome rings it
+  // (`ring`), and it connects the call with FarEndAnswers; `call_ended` tells it that this
+  // side ended the call or gave up dialing, `connected` that a scripted dial connected.
+  struct FarEnd {
+    std::function<void()> ring;
+    std::function<void()> call_ended;
+    std::function<void(const std::string& connect)> connected;
+  };
+  void ConnectFarEnd(FarEnd far_end) { far_end_ = std::move(far_end); }
+  // The far end's modem took the call this modem is dialing.
+  void FarEndAnswers(const std::string& connect);
+
   // --- observation ---
   // Every command line received, from its "AT" up to (not including) the CR.
   const std::vector<std::string>& Commands() const { return commands_; }
@@ -111,8 +124,9 @@ class SimModem : public LineDevice {
   void StartDial(const std::string& dial_string);
   void ReportRinging(double every);
   void Answer();
-  void ConnectCall(const std::string& text);
-  void EndCall();
+  void ConnectCall(const std::string& text, bool tell_far_end = true);
+  // `tell_far_end`: the end is this side's doing, so the far end's modem learns of it.
+  void EndCall(bool tell_far_end = true);
   void Reset();
   void Reply(const std::string& text);
   void Info(const std::string& text);
@@ -141,9 +155,7 @@ class SimModem : public LineDevice {
   std::string last_line_;
 
   // Escape detection while online.
-  double last_data_at_ = 0;
-  int plus_count_ = 0;
-  SimClock::EventId escape_event_ = 0;
+  EscapeCode escape_;
   SimClock::EventId dtr_event_ = 0;
 
   std::vector<SimClock::EventId> call_events_;
@@ -159,6 +171,7 @@ class SimModem : public LineDevice {
   bool dte_paused_ = false;
 
   std::function<void(std::string_view)> to_peer_;
+  FarEnd far_end_;
   std::vector<std::string> commands_;
   std::vector<std::string> dials_;
   std::string sent_to_peer_;

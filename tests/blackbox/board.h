@@ -45,6 +45,15 @@ inline std::string LayOutCaller(const TempFolder& bbs) {
   return record;
 }
 
+// That caller's record as a validated session leaves it: both numbers complete, level 20.
+inline std::string ValidatedRecord(std::string record) {
+  PatchText(record, ExitInfoRecord::kDataPhone, "314-555-1234", 12);
+  PatchText(record, ExitInfoRecord::kVoicePhone, "314-555-4321", 12);
+  record[ExitInfoRecord::kSecurityLevel] = 20;
+  record[ExitInfoRecord::kSecurityLevel + 1] = 0;
+  return record;
+}
+
 // The modem simulator's caller for that folder: the usual caller's answers less the welcome
 // file and the voice number's area code (the folder has neither); the call-back connects at
 // 2400 bits per second after three seconds.

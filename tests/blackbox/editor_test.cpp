@@ -135,6 +135,17 @@ TEST(EditorBlackBox, ATerminalThatShrinksInADialogIsToldAndKeysWaitForItToGrow) 
   EXPECT_EQ(bbs.Read("CS.CFG"), CfgBytes(Settings::Defaults()));
 }
 
+// Started on a terminal that is too small, the sysop is told how to leave, and Ctrl-C leaves
+// without writing anything.
+TEST(EditorBlackBox, OnATerminalTooSmallCtrlCLeavesWithoutSaving) {
+  TempFolder bbs;
+  DoorProcess editor(CS_EDITOR_BINARY, bbs.path(), {}, 20, 60);
+  Step(editor, "", "Ctrl-C leaves without saving.");
+  editor.Type("\x03");
+  EXPECT_EQ(editor.WaitExit(20), 1);
+  EXPECT_FALSE(bbs.Exists("CS.CFG"));
+}
+
 TEST(EditorBlackBox, SaveIntoAFolderItMayNotWriteSaysWhyAndLosesNothing) {
   TempFolder bbs;
   const std::string original = CfgBytes(Settings::Defaults());

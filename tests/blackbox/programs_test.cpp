@@ -105,6 +105,23 @@ INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,
                            return n;
                          });
 
+// The record viewer tells a file that is not there from one that is not a record, in its
+// installed name's words when started by it.
+TEST(ShowRecordProgram, AMissingFileIsNamedAsMissing) {
+  TempFolder folder;
+  folder.Write("SHORT.BBS", std::string(100, '\0'));
+  const fs::path installed = folder / "cs-show-record";
+  fs::create_symlink(CS_SHOW_RECORD_BINARY, installed);
+  const ProgramRun missing = RunProgram(installed.string(), {"NOTHERE.BBS"}, folder.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "cs-show-record: NOTHERE.BBS: no such file\n");
+  const ProgramRun shorter = RunProgram(installed.string(), {"SHORT.BBS"}, folder.path());
+  EXPECT_EQ(shorter.status, 1);
+  EXPECT_EQ(shorter.output,
+            "cs-show-record: SHORT.BBS is not an EXITINFO.BBS (100 bytes; one holds at least "
+            "476)\n");
+}
+
 // The board with its user base and a welcome file in the folder.
 Settings BoardWithUserBase() {
   Settings s = BoardSettings();
@@ -236,7 +253,7 @@ TEST(Ser2NetLine, TheDoorReachesTheModemThroughSer2netServingAPseudoTerminal) {
   const ProgramRun check = RunProgram(CS_DOOR_BINARY, {"--check", "--modem"}, bbs.path(), env);
   EXPECT_EQ(check.status, 0) << check.output;
   for (const char* line :
-       {"ok    COM2: opens at 2400 bps as the drop file asks\n",
+       {"ok    COM2: rfc2217://127.0.0.1:", " opens at 2400 bps as the drop file asks\n",
         "WARN  COM2: COM2 (rfc2217://127.0.0.1:", "gave no answer to DTR: DTR cannot be trusted",
         "ok    COM2: the modem answered the initialisation: \"AT&D3&C1Q0V1E0S7=50M1   OK\"\n"})
     EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;

@@ -29,12 +29,7 @@ TEST(ValidatedRoad, TheRealDoorCallsTheCallerBackAndRaisesHisLevel) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_TRUE(sim.HasEvent("dial T555-1234"));
 
-  std::string expected = record;
-  PatchText(expected, ExitInfoRecord::kDataPhone, "314-555-1234", 12);
-  PatchText(expected, ExitInfoRecord::kVoicePhone, "314-555-4321", 12);
-  expected[ExitInfoRecord::kSecurityLevel] = 20;
-  expected[ExitInfoRecord::kSecurityLevel + 1] = 0;
-  EXPECT_EQ(bbs.Read("EXITINFO.BBS"), expected);
+  EXPECT_EQ(bbs.Read("EXITINFO.BBS"), ValidatedRecord(record));
   EXPECT_NE(sim.CallerScreen().find("Returning to The Test Board . . . .."), std::string::npos)
       << sim.CallerScreen();
 }

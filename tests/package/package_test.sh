@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree once, then checks it: the programs, manual
 # pages and sample folder are in it, its dependencies were worked out from the programs'
-# shared libraries, lintian finds no error, and the packaged door runs.
+# shared libraries, lintian finds no error, and the packaged programs run: cs-demo, from where
+# the package puts it, takes a whole session to a validated caller.
 # Usage: package_test.sh BUILD_DIR WITH_CSCFG(0|1)
 set -euo pipefail
 build=$1
@@ -20,7 +21,8 @@ echo "package: $(basename "$deb")"
 
 # Contents.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
-expected=(/usr/bin/cs /usr/bin/cs-modemsim /usr/bin/cs-show-record
+expected=(/usr/bin/cs /usr/bin/cs-modemsim /usr/bin/cs-show-record /usr/bin/cs-demo
+          /usr/libexec/call-sentinel/cs-make-sample /usr/share/man/man1/cs-demo.1.gz
           /usr/share/man/man1/cs.1.gz /usr/share/man/man1/cs-modemsim.1.gz
           /usr/share/man/man1/cs-show-record.1.gz /usr/share/man/man5/cs.cfg.5.gz
           /usr/share/man/man5/cs-files.5.gz
@@ -53,7 +55,7 @@ cat "$work/lintian.log"
 
 # The packaged programs run from where the package puts them.
 dpkg-deb -x "$deb" "$work/root"
-for p in cs cs-modemsim cs-show-record; do
+for p in cs cs-modemsim cs-show-record cs-demo; do
   out=$("$work/root/usr/bin/$p" --version) || problem "$p --version failed"
   [[ $out == "$p (Call-Sentinel) "* ]] || problem "$p --version printed: $out"
 done
@@ -62,5 +64,15 @@ sample="$work/root/usr/share/call-sentinel/sample"
 (cd "$sample" && "$work/root/usr/bin/cs" --check >"$work/check.log" 2>&1) || true
 grep -q "^ok    CS.CFG: 33 settings read$" "$work/check.log" ||
   { cat "$work/check.log"; problem "the sample CS.CFG does not read cleanly"; }
+
+# The demonstration from the unpacked package, as on a machine with only the package: a board
+# laid out in a folder it makes, one whole session, the caller validated.
+if "$work/root/usr/bin/cs-demo" "$work/board" </dev/null >"$work/demo.log" 2>&1; then
+  grep -q "Successful session. User has been validated." "$work/board/CS/cs.log" ||
+    { cat "$work/demo.log"; problem "cs-demo's log lacks the validation"; }
+else
+  cat "$work/demo.log"
+  problem "cs-demo did not validate its caller"
+fi
 
 exit $fail

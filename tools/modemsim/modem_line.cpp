@@ -13,21 +13,36 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
       clock_(Date{1990, 12, 10}, 0),
       port_(clock_),
       modem_(clock_, port_),
+      caller_modem_(clock_),
       caller_(clock_) {
   // A server may run for days; its virtual clock runs with the real one.
   clock_.SetRunawayLimit(1e15);
   // The cable's end at the modem only carries bytes: flow control is the door's own driver's.
   port_.Open(PortSettings{.speed = 0});
-  modem_.ConnectPeer([this](std::string_view bytes) { caller_.Receive(bytes); });
-  caller_.to_line = [this](std::string_view bytes) { modem_.FromPeer(bytes); };
-  caller_.hang_up = [this] {
+  // The caller's terminal, his modem, the telephone line and the BBS's modem, in a row.
+  modem_.ConnectPeer([this](std::string_view bytes) { caller_modem_.FromLine(bytes); });
+  modem_.ConnectFarEnd({[this] { caller_modem_.Ring(); }, [this] { caller_modem_.LineDropped(); },
+                        [this](const std::string& text) { caller_modem_.Connected(text); }});
+  caller_modem_.to_line = [this](std::string_view bytes) { modem_.FromPeer(bytes); };
+  caller_modem_.to_terminal = [this](std::string_view bytes) {
+    caller_.Receive(bytes);
+    if (terminal_) terminal_->Write(std::string(bytes));
+  };
+  caller_modem_.hung_up = [this] {
     caller_hung_up_ = true;
     modem_.PeerHangsUp();
   };
+  caller_modem_.answered = [this] { modem_.FarEndAnswers(scenario_.answer_connect); };
+  caller_modem_.SetConnectText(scenario_.answer_connect);
+  caller_.to_line = [this](std::string_view bytes) { caller_modem_.FromTerminal(bytes); };
+  caller_.hang_up = [this] { caller_modem_.HangUp(); };
   caller_.SetTypingInterval(scenario_.typing_interval);
   for (const auto& d : scenario_.dials) modem_.ScriptDial(d);
   PassSteps();
-  if (!scenario_.connect.empty()) modem_.BeginOnline(scenario_.connect);
+  if (!scenario_.connect.empty()) {
+    modem_.BeginOnline(scenario_.connect);
+    caller_modem_.BeginOnline(scenario_.connect);
+  }
 }
 
 namespace {
@@ -67,7 +82,12 @@ void ModemLine::TakeNote() {
 ModemLine::~ModemLine() {
   caller_.to_line = nullptr;
   caller_.hang_up = nullptr;
+  caller_modem_.to_line = nullptr;
+  caller_modem_.to_terminal = nullptr;
+  caller_modem_.hung_up = nullptr;
+  caller_modem_.answered = nullptr;
   modem_.ConnectPeer(nullptr);
+  modem_.ConnectFarEnd({});
 }
 
 void ModemLine::Connected(double now) {
@@ -78,6 +98,11 @@ void ModemLine::Connected(double now) {
 
 void ModemLine::Advance(double now) {
   if (now > clock_.Now()) clock_.AdvanceTo(now);
+  if (terminal_) {
+    if (const std::string typed = terminal_->Read(); !typed.empty())
+      caller_modem_.FromTerminal(typed);
+    terminal_->Write({});
+  }
   Report();
 }
 

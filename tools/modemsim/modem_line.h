@@ -8,6 +8,8 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_modem.h"
 #include "platform/sim/sim_serial.h"
+#include "tools/modemsim/caller_modem.h"
+#include "tools/modemsim/caller_pty.h"
 #include "tools/modemsim/line_server.h"
 #include "tools/modemsim/sim_line.h"
 
@@ -21,7 +23,8 @@ struct CallerStep {
 };
 
 struct ModemScenario {
-  std::string connect = "CONNECT 2400";  // the call the door starts on; empty: no call
+  std::string connect = "CONNECT 2400";         // the call the door starts on; empty: no call
+  std::string answer_connect = "CONNECT 2400";  // a call-back the caller's modem answers
   std::vector<CallerStep> steps;
   std::vector<sim::DialOutcome> dials;
   double drop_after = -1;  // the caller hangs up this long after the door connects
@@ -34,7 +37,8 @@ struct ModemScenario {
   std::size_t note_length = 0;
 };
 
-// The simulated Hayes modem with the simulated caller behind it, on real time: the devices'
+// The simulated Hayes modem with the simulated caller behind it, who has a modem of his own
+// (the call-back rings there and is answered with ATA), on real time: the devices'
 // virtual clock is moved forward to the real time that passed (never ahead of it), so every
 // pause, guard time and time-out they keep lasts as long as it says.
 class ModemLine : public SimLine {
@@ -50,6 +54,9 @@ class ModemLine : public SimLine {
   std::uint8_t ModemLines() override;
 
   const sim::SimCaller& Caller() const { return caller_; }
+  // A person's terminal program on `terminal` is the caller's terminal from now on (the
+  // simulated caller's screen still shows what reaches it).
+  void AttachCallerTerminal(CallerPty* terminal) { terminal_ = terminal; }
 
  private:
   void Report();
@@ -63,6 +70,7 @@ class ModemLine : public SimLine {
   sim::SimClock clock_;
   sim::SimSerialPort port_;  // the cable's end at the modem
   sim::SimModem modem_;
+  CallerModem caller_modem_;  // the caller's own modem, between his terminal and the line
   sim::SimCaller caller_;
   bool first_connection_ = true;
   std::size_t commands_logged_ = 0;
@@ -72,6 +80,7 @@ class ModemLine : public SimLine {
   std::size_t steps_passed_ = 0;
   std::string noted_;
   std::size_t note_scanned_ = 0;  // how much the caller had received at the last look
+  CallerPty* terminal_ = nullptr;
 };
 
 }  // namespace cs::modemsim

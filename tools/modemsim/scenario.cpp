@@ -6,39 +6,60 @@
 namespace cs::modemsim {
 
 const char* const kUsage =
-    "usage: cs_modemsim [options]\n"
-    "Serves a simulated Hayes modem with a simulated caller behind it over RFC 2217 on\n"
-    "127.0.0.1; the door reaches it with CS_COM1=rfc2217://127.0.0.1:PORT. The devices run on\n"
-    "real time. Texts may hold \\r, \\n, \\e, \\t, \\\\ and \\xHH.\n"
-    "  --port N             TCP port (default 2217; 0 picks a free one)\n"
-    "  --port-file FILE     write the port number there once listening (0 with --pty)\n"
-    "  --pty LINK           serve a pseudo-terminal instead of a socket; LINK becomes a\n"
-    "                       symbolic link to its device (no modem lines pass through it)\n"
-    "  --log FILE           write the event log there (default: standard error)\n"
-    "  --capture FILE       write every byte the door sends there, as received\n"
-    "  --line modem|echo    the modem and caller (default), or a line with the carrier up\n"
-    "                       that echoes what the door sends\n"
-    "  --connect TEXT       the call the door starts on (default \"CONNECT 2400\")\n"
-    "  --no-call            the modem starts idle, with no caller on line\n"
-    "  --answer SHOWN=>KEYS the caller types KEYS when the screen shows SHOWN (in order)\n"
-    "  --usual-caller       the sample folder's caller through a whole call-back\n"
-    "  --hangup-when SHOWN  the caller hangs up when the screen shows SHOWN (in order)\n"
-    "  --note SHOWN=>N      the caller writes down the N characters shown right after SHOWN\n"
-    "                       (a one-time password); {noted} in an answer's KEYS types them\n"
-    "  --drop-after S       the caller hangs up S seconds after the door connects\n"
-    "  --dial OUTCOME       how the next dial ends: \"CONNECT 2400@3\", \"BUSY@2\",\n"
-    "                       \"NO ANSWER\", \"NO DIALTONE\", \"NO CARRIER\", silence, ringing\n"
-    "  --typing-interval S  seconds between the caller's keys (default 0.05)\n"
-    "  --answer-delay S     seconds the caller takes before typing (default 0.5)\n"
-    "  --caller-screen FILE keep the caller's screen in FILE as it changes\n"
-
-    "  --fault F          misbehave: refuse | silent | malformed | broken |\n                     "
-    "dtr-unanswered | stall-after=S | close-after=S | noise |\n                     "
-    "flood-when=SHOWN | burst-when=SHOWN | reset-when=SHOWN\n"
-    "                     (SHOWN: once the door has sent that text)\n"
-    "  --once             stop when the first connection ends\n"
-    "  --help             show this text\n"
-    "  --version          show the version\n";
+    "usage: cs-modemsim [options]\n"
+    "Serves a simulated Hayes modem with a simulated caller behind it over RFC 2217\n"
+    "on 127.0.0.1: the door reaches it with CS_COM1=rfc2217://127.0.0.1:PORT. The\n"
+    "caller has a modem of his own: it shows NO CARRIER when the line drops and RING\n"
+    "when the door calls back, and answers on ATA. The devices run on real time.\n"
+    "Texts may hold \\r, \\n, \\e, \\t, \\\\ and \\xHH.\n"
+    "  --port N              TCP port (default 2217; 0 picks a free one)\n"
+    "  --port-file FILE      write the port number there once listening (0: --pty)\n"
+    "  --pty LINK            serve a pseudo-terminal instead of a socket; LINK\n"
+    "                        becomes a symbolic link to its device (no modem lines\n"
+    "                        pass through it)\n"
+    "  --caller-pty LINK     be the caller yourself: his terminal is a pseudo-\n"
+    "                        terminal for your terminal program (picocom LINK)\n"
+    "  --log FILE            write the event log there (default: standard error)\n"
+    "  --capture FILE        write every byte the door sends there, as received\n"
+    "  --line modem|echo     the modem and caller (default), or a line with the\n"
+    "                        carrier up that echoes what the door sends\n"
+    "  --connect TEXT        the call the door starts on (default \"CONNECT 2400\");\n"
+    "                        also the modems' report when the call-back is answered\n"
+    "  --no-call             the modem starts idle, with no caller on line\n"
+    "  --usual-caller        the caller of cs-demo's sample board, all the way: he\n"
+    "                        answers the briefing, notes the session password, hangs\n"
+    "                        up when asked, answers the call-back's RING with ATA\n"
+    "                        and types both passwords (his own is \"secret\")\n"
+    "  --answer SHOWN=>KEYS  the caller types KEYS when the screen shows SHOWN\n"
+    "  --hangup-when SHOWN   the caller hangs up when the screen shows SHOWN\n"
+    "                        (--answer and --hangup-when act in the order given)\n"
+    "  --note SHOWN=>N       the caller writes down the N characters shown right\n"
+    "                        after SHOWN; {noted} in KEYS types them\n"
+    "  --drop-after S        the caller hangs up S seconds after the door connects\n"
+    "  --dial OUTCOME        how the next dial ends, instead of ringing the caller's\n"
+    "                        modem: \"CONNECT 2400@3\" (result, seconds), \"BUSY@2\",\n"
+    "                        \"NO ANSWER\", \"NO DIALTONE\", \"NO CARRIER\", silence,\n"
+    "                        ringing\n"
+    "  --typing-interval S   seconds between the caller's keys (default 0.05)\n"
+    "  --answer-delay S      seconds the caller takes before typing (default 0.5)\n"
+    "  --caller-screen FILE  keep the caller's screen in FILE as it changes\n"
+    "  --fault F             the server misbehaves (tests of the door's port):\n"
+    "      refuse            refuses the Com Port option\n"
+    "      silent            agrees to it but never reports the modem state\n"
+    "      dtr-unanswered    takes every setting but never answers a DTR request\n"
+    "      malformed         sends malformed subnegotiations\n"
+    "      broken            answers that break the client's bookkeeping\n"
+    "      stall-after=S     stops reading and answering S seconds after connecting\n"
+    "      close-after=S     closes the connection S seconds after it opens\n"
+    "      noise             a few random data bytes all along\n"
+    "      flood-when=SHOWN  once the door has sent SHOWN: telnet negotiations\n"
+    "                        without end, and nothing read\n"
+    "      burst-when=SHOWN  once the door has sent SHOWN: 256 KiB of data, then\n"
+    "                        the carrier drops\n"
+    "      reset-when=SHOWN  once the door has sent SHOWN: the connection is reset\n"
+    "  --once                stop when the first connection ends\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n";
 
 namespace {
 bool Number(const std::string& text, double* out) {
@@ -134,6 +155,8 @@ const std::vector<std::string> kUsualCaller = {
     "--answer", "<WAITING> Please press enter.=>\\r",
     "--answer", "Press ENTER to disconnect & verify=>\\r",
     "--note",   "Your SESSION password is  =>8",
+    "--hangup-when", "Please hang-up now.",
+    "--answer", "RING=>ATA\\r",
     "--answer", "Enter your SESSION password:=>{noted}\\r",
     "--answer", "Enter your BBS log-on password:=>secret\\r",
 };
@@ -168,6 +191,8 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       if (!value(&sc->log_path)) return false;
     } else if (a == "--pty") {
       if (!value(&sc->pty_link)) return false;
+    } else if (a == "--caller-pty") {
+      if (!value(&sc->caller_pty)) return false;
     } else if (a == "--capture") {
       if (!value(&sc->capture_path)) return false;
     } else if (a == "--line") {
@@ -195,6 +220,7 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
         *error = "--connect needs a connect message";
         return false;
       }
+      sc->modem.answer_connect = sc->modem.connect;
     } else if (a == "--no-call") {
       sc->modem.connect.clear();
     } else if (a == "--usual-caller") {

@@ -16,6 +16,7 @@ struct Scenario {
   std::string port_file;
   std::string log_path;
   std::string pty_link;      // serve a pseudo-terminal (linked there) instead of a socket
+  std::string caller_pty;    // the caller's terminal is a pseudo-terminal (linked there)
   std::string capture_path;  // every byte the door sends is written there
   std::string line = "modem";
   double drop_after = -1;  // the far end drops the carrier this long after the door connects
@@ -27,10 +28,10 @@ struct Scenario {
 
 extern const char* const kUsage;
 
-// The usual caller of the sample BBS folder (cs_make_sample --remote), as arguments: he answers
-// every question of the briefing (the simulation of ATA included), writes down the session
-// password, hangs up, takes the call-back and types both passwords. --usual-caller stands for
-// these; options after it add to them.
+// The usual caller of the sample board (cs-demo's), as arguments: he answers every question of
+// the briefing (the simulation of ATA included), writes down the session password, hangs up
+// when asked, answers the call-back's RING with ATA and types both passwords. --usual-caller
+// stands for these; options after it add to them.
 extern const std::vector<std::string> kUsualCaller;
 
 bool ParseScenario(int argc, char** argv, Scenario* sc, std::string* error);

@@ -45,6 +45,7 @@ PortProbe WorkingPort() {
   p.opened = true;
   p.init_sent = true;
   p.modem_answer = "\r\nOK\r\n";
+  p.device = "/dev/ttyS1";
   return p;
 }
 
@@ -120,9 +121,9 @@ TEST_F(SetUpCheck, AGoodFolderPassesAndNothingInItChanges) {
   for (const char* line :
        {"ok    CS.CFG: 33 settings read\n",
         "ok    cs.log: ", "will be created by the first session",
-        "ok    drop file: C:\\RA\\DORINFO1.DEF (", "JOHN CALLER on COM2 at 2400 bps",
+        "ok    drop file: c:\\ra\\dorinfo1.def (", "JOHN CALLER on COM2 at 2400 bps",
         "ok    EXITINFO.BBS: ", "1493 bytes, readable and writable", "ok    USERS.BBS: ",
-        "2 user records", "note  PHONENUM.CTL: ", "ok    COM2: opens at 2400 bps",
+        "2 user records", "note  PHONENUM.CTL: ", "ok    COM2: /dev/ttyS1 opens at 2400 bps",
         "ok    COM2: the modem answered the initialisation: \"OK\"",
         "A session can run here (0 warnings).\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -187,6 +188,23 @@ INSTANTIATE_TEST_SUITE_P(
                     f.Write("CS.CFG", CfgBytes(With(Setting::XonXoff, "0" + std::string(49, ' '))));
                   },
                   Verdict::Warn, "CS.CFG line 33 (XonXoff)", "longer than 43 characters"},
+        FaultCase{"cfg_unix_line_ends",
+                  [](auto& f) {
+                    std::string cfg = CfgBytes(GoodSettings());
+                    std::erase(cfg, '\r');
+                    f.Write("CS.CFG", cfg);
+                  },
+                  Verdict::Fail, "CS.CFG", "LF alone (Unix line ends); the door needs CR LF"},
+        FaultCase{"cfg_locked_baud_no_speed",
+                  [](auto& f) { f.Write("CS.CFG", CfgBytes(With(Setting::LockedBaud, "99999"))); },
+                  Verdict::Warn, "CS.CFG line 21 (LockedBaud)", "not a speed a serial port"},
+        FaultCase{"cfg_no_attempts",
+                  [](auto& f) { f.Write("CS.CFG", CfgBytes(With(Setting::AttemptFailures, "0"))); },
+                  Verdict::Warn, "CS.CFG line 14 (AttemptFailures)", "attempts are not limited"},
+        FaultCase{
+            "cfg_level_beyond_remote_access",
+            [](auto& f) { f.Write("CS.CFG", CfgBytes(With(Setting::SysopSecurity, "99999"))); },
+            Verdict::Warn, "CS.CFG line 3 (SysopSecurity)", "outside 0 to 65535"},
         FaultCase{"drop_file_not_dorinfo",
                   [](auto& f) {
                     f.Write("CS.CFG", CfgBytes(With(Setting::DropFilePath, "c:\\ra\\door.sys")));
@@ -200,6 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
             // EXITINFO.BBS lies in the same missing folder.
             Verdict::Fail, "drop file", "does not exist (check the path in CS.CFG and CS_DRIVE_C)",
             WorkingPort(), false, 2},
+        FaultCase{"linux_drop_file_folder_missing",
+                  [](auto& f) {
+                    f.Write("CS.CFG",
+                            CfgBytes(With(Setting::DropFilePath, "/srv/No/Such/dorinfo1.def")));
+                  },
+                  Verdict::Fail, "drop file",
+                  "/srv/No/Such/dorinfo1.def: the folder /srv/No/Such does not exist (check the "
+                  "path in CS.CFG)",
+                  WorkingPort(), false, 2},
         FaultCase{"drop_file_short",
                   [](auto& f) { f.Write("ra/DORINFO1.DEF", "BBS\r\nSam\r\nSysop\r\nCOM2\r\n"); },
                   Verdict::Fail, "drop file", "line 5 is missing"},
@@ -253,7 +280,7 @@ TEST_F(SetUpCheck, BbsFilesNotWrittenYetAreNotedOnly) {
   const Report r = Run(f, WorkingPort());
   const std::string text = FormatReport(r, f.path());
   EXPECT_TRUE(r.SessionCouldRun()) << text;
-  EXPECT_NE(text.find("note  drop file: C:\\RA\\DORINFO1.DEF ("), std::string::npos) << text;
+  EXPECT_NE(text.find("note  drop file: c:\\ra\\dorinfo1.def ("), std::string::npos) << text;
   EXPECT_NE(text.find("the BBS writes it before it starts the door"), std::string::npos) << text;
   EXPECT_NE(text.find("note  COM ports: no CS_COMn is set"), std::string::npos) << text;
   EXPECT_TRUE(probed.empty());

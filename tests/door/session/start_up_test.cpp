@@ -199,6 +199,7 @@ TEST(StartUp, FatalFilesEndTheSessionLocally) {
     std::function<void(DoorRig&)> prepare;
     std::string report;  // the report's first line, as the sysop reads it
     double seconds;
+    std::string logged = {};  // why, in cs.log (none where there is no log yet)
   };
   const std::vector<Case> cases = {
       {"no CS.CFG", [](DoorRig& r) { r.folder.Write("DORINFO1.DEF", DorinfoBytes()); },
@@ -225,18 +226,20 @@ TEST(StartUp, FatalFilesEndTheSessionLocally) {
          r.LayOut(s);
          r.folder.Write("door.sys", DorinfoBytes());
        },
-       "INVALID DROP FILE SPECIFIED: This program supports . .  .", 3},
+       "INVALID DROP FILE SPECIFIED: This program supports . .  .", 3,
+       "  !!! Drop file DOOR.SYS is not a DORINFOx.DEF - session ended. !!!"},
       {"drop file of 10 lines",
        [](DoorRig& r) {
          r.LayOut(BoardSettings(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
        },
-       "", 0},
+       "", 0, "  !!! The drop file * lacks line 11 - session ended. !!!"},
       {"no EXITINFO.BBS",
        [](DoorRig& r) {
          r.LayOut();
          std::filesystem::remove(r.folder / "EXITINFO.BBS");
        },
-       "UNABLE TO LOCATE EXITINFO.BBS: This is a required file and is created by RA.", 5},
+       "UNABLE TO LOCATE EXITINFO.BBS: This is a required file and is created by RA.", 5,
+       "  !!! Unable to locate EXITINFO.BBS at * - session ended. !!!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +254,19 @@ TEST(StartUp, FatalFilesEndTheSessionLocally) {
     EXPECT_GE(rig.sim.clock.Now() - start, c.seconds);
     EXPECT_TRUE(rig.door.session.LocalMode);
     EXPECT_TRUE(rig.sim.serial.Opens().empty());
+    // The reason stands just before the end line; "*" is the file's path.
+    const std::string log = rig.folder.Exists("cs.log") ? rig.folder.Read("cs.log") : "";
+    if (c.logged.empty()) {
+      EXPECT_EQ(log.find("!!!"), std::string::npos) << log;
+    } else {
+      const auto star = c.logged.find('*');
+      const auto at = log.find(c.logged.substr(0, star));
+      ASSERT_NE(at, std::string::npos) << log;
+      const auto end = log.find("\r\n", at);
+      EXPECT_EQ(log.substr(end - (c.logged.size() - star - 1), c.logged.size() - star - 1),
+                c.logged.substr(star + 1));
+      EXPECT_NE(log.find(" CS SESSION ENDS.", end), std::string::npos) << log;
+    }
   }
 }
 
@@ -259,7 +275,8 @@ class DeadPort : public sim::SimSerialPort {
  public:
   using SimSerialPort::SimSerialPort;
   bool Open(const PortSettings&) override { return false; }
-  std::string LastError() const override { return "no such device /dev/ttyS1"; }
+  std::string LastError() const override { return error; }
+  std::string error = "no such device /dev/ttyS1";
 };
 
 TEST(StartUp, APortThatCannotBeOpenedIsShownToTheSysop) {
@@ -274,7 +291,29 @@ TEST(StartUp, APortThatCannotBeOpenedIsShownToTheSysop) {
   EXPECT_EQ(seen, "UNABLE TO OPEN COM2: no such device /dev/ttyS1");
   EXPECT_TRUE(door.session.LocalMode);
   EXPECT_FALSE(door.session.PortOpened);
-  EXPECT_NE(rig.folder.Read("cs.log").find(" CS SESSION ENDS.\r\n \r\n \r\n"), std::string::npos);
+  const std::string log = rig.folder.Read("cs.log");
+  EXPECT_NE(
+      log.find("  !!! Unable to open COM2: no such device /dev/ttyS1 - session ended. !!!\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" CS SESSION ENDS.\r\n \r\n \r\n"), std::string::npos);
+}
+
+// Without a terminal the report is copied to standard error: a line longer than the screen
+// arrives whole, not cut where the screen wrapped it.
+TEST(StartUp, AReportCopiedForTheHeadlessSysopKeepsLongLinesWhole) {
+  DoorRig rig;
+  rig.LayOut();
+  DeadPort port(rig.sim.clock);
+  port.error =
+      "rfc2217://127.0.0.1:9 (CS_COM2) cannot be reached: Connection refused; is the server up?";
+  Machine machine{rig.sim.clock, rig.sim.keyboard, rig.sim.screen, port, nullptr};
+  Door door(machine, rig.folder.path());
+  std::vector<std::string> copied;
+  door.report_copy = [&](std::string_view line) { copied.emplace_back(line); };
+  ExpectEnds(door, [&] { StartUp(door); });
+  ASSERT_FALSE(copied.empty());
+  EXPECT_EQ(copied[0], "UNABLE TO OPEN COM2: " + port.error);
 }
 
 TEST(AlreadyValidatedCheck, LevelsTable) {
