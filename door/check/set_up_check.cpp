@@ -371,13 +371,13 @@ Report RunSetUpCheck(const CheckInput& in) {
     for (int n : ports) {
       PortSettings ps;
       ps.port = n;
-      ps.handshake = cfg.XonXoff != 0 ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
+      ps.handshake = cfg.XonXoff ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
       ps.speed = 0;
       const bool drop_port = remote && n == drop.info.ComPort;
       if (drop_port) {
         ps.data_bits = drop.info.DataBits;
         ps.parity = drop.info.Parity;
-        ps.speed = cfg.LockedPort != 0 ? 0 : drop.info.BbsBaud;
+        ps.speed = cfg.LockedPort ? 0 : drop.info.BbsBaud;
       }
       CheckPort(r, in, cfg, n, ps, drop_port);
     }

@@ -55,7 +55,7 @@ void PrepareModem(Door& door) {
   door.machine.clock.WaitSeconds(1);
 
   std::string number = s.DialNumber;
-  if (door.cfg.PbxDialing != 0)
+  if (door.cfg.PbxDialing)
     number = door.cfg.PbxCode +
              std::string(static_cast<std::size_t>(std::max(door.cfg.PbxDelay, 0)), ',') + number;
   // Only what a modem can dial goes after ATD: nothing in a stored number or in the PBX code
@@ -71,8 +71,8 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
     LogLine(door, "  Old baud rate was" + NumberText(s.ConnectSpeed) + " baud.");
     LogLine(door, "  New baud rate is" + NumberText(speed) + " baud.");
   }
-  if (door.cfg.LockedPort != 0) return;
-  s.Handshake = door.cfg.XonXoff != 0 ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
+  if (door.cfg.LockedPort) return;
+  s.Handshake = door.cfg.XonXoff ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
   s.PortSpeed = speed;
   s.ConnectSpeed = speed;
   // Opening the open port again sets it up at the new speed; the call stays on line.
