@@ -12,6 +12,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/file_faults.h"
+
 namespace cs {
 
 namespace fs = std::filesystem;
@@ -330,8 +332,10 @@ FileSaveResult SaveContent(const fs::path& given, const Content& content, LinkHa
     return result;
   }
   const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
+  const int write_fault = SaveFaultAt(SaveStep::WriteTemporary, path);
+  if (write_fault != 0) errno = write_fault;
   off_t written = 0;
-  bool ok = WriteContent(fd, content, written) && ::fchmod(fd, mode) == 0;
+  bool ok = write_fault == 0 && WriteContent(fd, content, written) && ::fchmod(fd, mode) == 0;
   int error = ok ? 0 : errno;
   // The disk refused the new bytes themselves (full, failing): writing them over the old file
   // would fail the same way, halfway through it.
@@ -356,9 +360,12 @@ FileSaveResult SaveContent(const fs::path& given, const Content& content, LinkHa
   if (!ok && error == 0) error = errno;
   ::close(fd);
   if (ok && replace_window_hook) replace_window_hook();
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
+  if (ok) {
+    const int rename_fault = SaveFaultAt(SaveStep::Rename, path);
+    if (rename_fault != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+      ok = false;
+      error = rename_fault != 0 ? rename_fault : errno;
+    }
   }
   if (!ok) {
     if (named) ::unlink(temp.c_str());

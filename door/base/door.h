@@ -97,6 +97,8 @@ struct Door {
   int InactivityLimit = 0;
   bool TimeRunning = false;
   StatusState status;
+  // How many '+' in a row ended what was last sent to the caller (Transmit keeps it below 3).
+  int plus_run = 0;
 
   // Renders raw text with its own escape codes on the local screen (made on first use).
   std::shared_ptr<AnsiTerminal> raw_console;

@@ -79,7 +79,25 @@ void Transmit(Door& door, std::string_view bytes) {
   // Without a carrier the modem is in command mode and would take the caller's text for
   // commands ("ATA" in a line makes it answer): the session ends instead.
   if (!CarrierPresent(door)) throw SessionStop{};
-  door.machine.serial.SendString(bytes);
+  // Three '+' in a row between two moments of silence put a Hayes modem in command mode with
+  // the call kept, and it then reads the following text as commands: a caller's "+++" echoed
+  // back (chat, a password field) would hand the board's modem to him. No run of '+' longer
+  // than two goes out; the door's own escape (HangUp) does not come this way.
+  if (bytes.find('+') == std::string_view::npos) {
+    door.plus_run = 0;
+    door.machine.serial.SendString(bytes);
+    return;
+  }
+  std::string safe;
+  safe.reserve(bytes.size());
+  for (const char c : bytes) {
+    if (c != '+')
+      door.plus_run = 0;
+    else if (++door.plus_run > 2)
+      continue;
+    safe += c;
+  }
+  door.machine.serial.SendString(safe);
 }
 
 void SendLine(Door& door, int fg, int bg, std::string_view text) {

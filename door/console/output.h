@@ -29,7 +29,8 @@ void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vec
                   std::string& out);
 
 // Transmits bytes to the caller unless in LocalMode; ends the session instead when the carrier
-// is gone. Everything the caller is sent goes through here.
+// is gone. Everything the caller is sent goes through here; it never sends more than two '+'
+// in a row (three would be the modem's escape to command mode).
 void Transmit(Door& door, std::string_view bytes);
 
 }  // namespace cs

@@ -14,6 +14,29 @@ SimCaller::SimCaller(SimClock& clock) : clock_(clock), terminal_(screen_, kScree
 
 void SimCaller::Receive(std::string_view bytes) {
   received_ += bytes;
+  for (const char c : bytes) {
+    switch (escape_) {
+      case Escape::kNone:
+        if (c == '\x1b')
+          escape_ = Escape::kEsc;
+        else
+          received_text_ += c;
+        break;
+      case Escape::kEsc:
+        if (c == '[') {
+          escape_ = Escape::kSequence;
+        } else {
+          received_text_ += '\x1b';
+          if (c == '\x1b') break;
+          received_text_ += c;
+          escape_ = Escape::kNone;
+        }
+        break;
+      case Escape::kSequence:
+        if (c >= 0x40 && c <= 0x7e) escape_ = Escape::kNone;
+        break;
+    }
+  }
   terminal_.Write(bytes);
   RunScript();
 }
@@ -117,19 +140,6 @@ DirectLine::~DirectLine() {
 
 void DirectLine::FromDte(char c) {
   if (up_) caller_.Receive(std::string_view(&c, 1));
-}
-
-std::string SimCaller::ReceivedText() const {
-  std::string out;
-  for (std::size_t i = 0; i < received_.size(); ++i) {
-    if (received_[i] == '\x1b' && i + 1 < received_.size() && received_[i + 1] == '[') {
-      i += 2;
-      while (i < received_.size() && !(received_[i] >= 0x40 && received_[i] <= 0x7e)) ++i;
-      continue;
-    }
-    out += received_[i];
-  }
-  return out;
 }
 
 }  // namespace cs::sim

@@ -46,8 +46,9 @@ class SimCaller {
   // Every byte received, unchanged.
   const std::string& Received() const { return received_; }
   // The same bytes with the ANSI control sequences (ESC [ ... final) taken out: the text as
-  // it was sent, in order, whatever has scrolled off the screen since.
-  std::string ReceivedText() const;
+  // it was sent, in order, whatever has scrolled off the screen since. Kept as the bytes
+  // arrive, so reading it costs nothing however long the session.
+  const std::string& ReceivedText() const { return received_text_; }
 
   // --- typing ---
   // Seconds between two typed characters (0: a whole text arrives at once).
@@ -81,6 +82,8 @@ class SimCaller {
   TextScreen screen_;
   AnsiTerminal terminal_;
   std::string received_;
+  std::string received_text_;
+  enum class Escape { kNone, kEsc, kSequence } escape_ = Escape::kNone;
   double interval_ = 0.05;
   std::deque<Step> steps_;
   std::string drawn_;            // what was drawn since the last step ran

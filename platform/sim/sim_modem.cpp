@@ -151,6 +151,21 @@ void SimModem::SetPowered(bool on) {
   }
 }
 
+void SimModem::Noise(std::string_view bytes) {
+  if (powered_) ToDte(bytes);
+}
+
+void SimModem::CarrierBlip(double seconds) {
+  if (!powered_ || !carrier_) return;
+  carrier_ = false;
+  Schedule(
+      seconds,
+      [this] {
+        if (state_ == State::kOnline || state_ == State::kOnlineCommand) carrier_ = true;
+      },
+      true);
+}
+
 // --- far end ---
 
 void SimModem::FromPeer(std::string_view bytes) {

@@ -75,6 +75,12 @@ class SimModem : public LineDevice {
   void SetCts(bool on) { cts_ = on; }
   // A modem switched off answers nothing, holds CTS and DCD off and forgets its call.
   void SetPowered(bool on);
+  // Bytes the modem passes to the computer whatever its state: line noise, a garbled or
+  // half result line.
+  void Noise(std::string_view bytes);
+  // The carrier fades for `seconds` and comes back on the same call (a bad line); nothing
+  // happens unless a call is up.
+  void CarrierBlip(double seconds);
 
   // --- far end ---
   // Online bytes from the door go to `to_peer`.

@@ -32,6 +32,7 @@ void SimSerialPort::UpdateReceiveThrottle() {
 bool SimSerialPort::Open(const PortSettings& settings) {
   opens_.push_back(settings);
   open_ = true;
+  gone_ = false;
   handshake_ = settings.handshake;
   xoff_paused_ = false;
   sent_xoff_ = false;
@@ -48,11 +49,10 @@ void SimSerialPort::DiscardInput() {
   UpdateReceiveThrottle();
 }
 
+// Like the real driver, a poll that finds nothing waits up to one clock tick and reports
+// what arrived meanwhile.
 int SimSerialPort::Available() {
-  if (rx_.empty()) {
-    clock_.IdlePoll();
-    return 0;
-  }
+  if (rx_.empty()) clock_.IdlePoll();
   return static_cast<int>(rx_.size());
 }
 
@@ -65,9 +65,15 @@ int SimSerialPort::ReadChar() {
 }
 
 bool SimSerialPort::SendChar(char c) {
-  if (!open_) return true;
+  if (!open_ || gone_) return true;
+  const double began = clock_.Now();
   while (!ClearToSend()) {
     if (carrier_watch_ == CarrierWatchMode::GiveUp && !Dcd()) return false;
+    // As with the real driver, output held up this long means the line is gone.
+    if (clock_.Now() - began > kStallSeconds) {
+      gone_ = true;
+      return true;
+    }
     clock_.Advance(SimClock::kTick);
   }
   sent_ += c;
@@ -75,7 +81,7 @@ bool SimSerialPort::SendChar(char c) {
   return true;
 }
 
-bool SimSerialPort::CarrierLost() { return open_ && !Dcd(); }
+bool SimSerialPort::CarrierLost() { return open_ && (gone_ || !Dcd()); }
 
 void SimSerialPort::SetDtr(bool on) {
   dtr_ = on;

@@ -27,6 +27,9 @@ class SimSerialPort : public SerialPort {
  public:
   static constexpr int kXon = 17;
   static constexpr int kXoff = 19;
+  // Output that cannot move for this long (CTS off, held by XOFF) counts as a line that is
+  // gone: no more data moves and the carrier reads as lost until the port is opened again.
+  static constexpr double kStallSeconds = 30.0;
 
   explicit SimSerialPort(SimClock& clock) : clock_(clock) {}
 
@@ -78,6 +81,7 @@ class SimSerialPort : public SerialPort {
   SimClock& clock_;
   LineDevice* device_ = nullptr;
   bool open_ = false;
+  bool gone_ = false;
   bool carrier_ = true;
   bool cts_ = true;
   bool dtr_ = true;

@@ -18,14 +18,6 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 }  // namespace
 
-std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice) {
-  std::string rec(158, '\0');
-  PatchText(rec, 0, name, 35);
-  PatchText(rec, 78, data, 12);
-  PatchText(rec, 91, voice, 12);
-  return rec;
-}
-
 Settings RoadSettings() {
   Settings s = BoardSettings();
   s[Setting::SysopName] = "Sam Sysop";
@@ -157,10 +149,16 @@ void RoadRig::PushCallerSteps() {
 
 void RoadRig::Received() {
   if (!session_password_.empty()) return;
-  const std::string seen = Seen();
+  const std::string& seen = world_->caller.ReceivedText();
   const std::string intro = prompt::kSessionPasswordShown;
-  const auto at = seen.find(intro);
-  if (at == std::string::npos || seen.size() < at + intro.size() + 8) return;
+  // Only the text that arrived since the last look can complete the password line.
+  const std::size_t from =
+      password_scan_from_ > intro.size() + 8 ? password_scan_from_ - intro.size() - 8 : 0;
+  const auto at = seen.find(intro, from);
+  if (at == std::string::npos || seen.size() < at + intro.size() + 8) {
+    password_scan_from_ = seen.size();
+    return;
+  }
   session_password_ = seen.substr(at + intro.size(), 8);
   PushCallerSteps();
 }

@@ -36,9 +36,6 @@ struct CallerRecord {
   std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
 };
 
-// One 158-byte USERS.BBS record with a name and two phone numbers.
-std::string UserRecord(const std::string& name, const std::string& data, const std::string& voice);
-
 // The settings every road starts from: the editor's defaults with the BBS files in the folder.
 Settings RoadSettings();
 
@@ -230,6 +227,7 @@ class RoadRig {
   std::vector<Step> steps_;
   std::size_t pushed_ = 0;
   std::string session_password_;
+  std::size_t password_scan_from_ = 0;
   std::vector<LocalStep> local_steps_;
   std::size_t local_next_ = 0;
   std::vector<std::function<bool()>> tick_actions_;

@@ -63,6 +63,16 @@ inline void PatchText(std::string& bytes, std::size_t offset, const std::string&
   for (std::size_t i = 0; i < width; ++i) bytes[offset + 1 + i] = i < text.size() ? text[i] : ' ';
 }
 
+// One 158-byte USERS.BBS record with a name and two phone numbers.
+inline std::string UserRecord(const std::string& name, const std::string& data,
+                              const std::string& voice) {
+  std::string rec(158, '\0');
+  PatchText(rec, 0, name, 35);
+  PatchText(rec, 78, data, 12);
+  PatchText(rec, 91, voice, 12);
+  return rec;
+}
+
 // The simulated machine and a door working in a temporary BBS folder.
 struct DoorRig {
   explicit DoorRig(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0)

@@ -69,7 +69,7 @@ void ModemLine::TakeNote() {
   if (scenario_.note_after.empty() || !noted_.empty()) return;
   if (caller_.Received().size() == note_scanned_) return;  // nothing new arrived
   note_scanned_ = caller_.Received().size();
-  const std::string seen = caller_.ReceivedText();
+  const std::string& seen = caller_.ReceivedText();
   const auto at = seen.find(scenario_.note_after);
   if (at == std::string::npos) return;
   const std::size_t from = at + scenario_.note_after.size();

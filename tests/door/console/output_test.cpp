@@ -97,6 +97,26 @@ TEST_F(OutputTest, AnsiFlagDecidesWhichOperationsSendColours) {
   EXPECT_EQ(caller.CursorCol(), 4);
 }
 
+// A caller's "+++" echoed back would be the board modem's escape to command mode: no run of
+// '+' longer than two goes down the line, across calls too; anything else ends the run.
+TEST_F(OutputTest, NeverThreePlusSignsInARow) {
+  const struct {
+    std::vector<std::string> sent;
+    std::string expected;
+  } cases[] = {
+      {{"a+++b"}, "a++b"},
+      {{"++", "+", "+"}, "++"},
+      {{"+", "x", "++", "+"}, "+x++"},
+      {{"1+1=2", "++"}, "1+1=2++"},
+  };
+  for (const auto& c : cases) {
+    Transmit(door, "x");  // ends any run a case before left
+    m.serial.ClearSent();
+    for (const auto& bytes : c.sent) Transmit(door, bytes);
+    EXPECT_EQ(m.serial.Sent(), c.expected) << ::testing::PrintToString(c.sent);
+  }
+}
+
 TEST_F(OutputTest, CursorOutsideTheScreenMovesNothing) {
   GotoRowCol(door, 5, 6);
   m.serial.ClearSent();

@@ -1,0 +1,187 @@
+#include "explore/invariants.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "door/base/exit_info_record.h"
+#include "door/base/working_settings.h"
+
+namespace cs::explore {
+
+namespace {
+
+std::string Visible(const std::string& bytes, std::size_t max = 120) {
+  std::string out;
+  for (const char ch : bytes.substr(0, max)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  if (bytes.size() > max) out += "...";
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text, bool& all_crlf) {
+  std::vector<std::string> lines;
+  all_crlf = true;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto nl = text.find('\n', at);
+    if (nl == std::string::npos) {
+      all_crlf = false;
+      lines.push_back(text.substr(at));
+      break;
+    }
+    if (nl == at || text[nl - 1] != '\r') all_crlf = false;
+    lines.push_back(text.substr(at, nl > at && text[nl - 1] == '\r' ? nl - 1 - at : nl - at));
+    at = nl + 1;
+  }
+  return lines;
+}
+
+bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+// The bytes of EXITINFO.BBS the door may change: the two phone numbers, the flags and the
+// security level.
+bool DoorOwned(std::size_t i) {
+  using R = ExitInfoRecord;
+  return (i >= R::kDataPhone && i < R::kVoicePhone + 1 + R::kPhoneWidth) ||
+         (i >= R::kFlags && i < R::kFlags + 4) ||
+         (i >= R::kSecurityLevel && i < R::kSecurityLevel + 2);
+}
+
+// What may reach the modem while it has no carrier: "+++" and AT command lines.
+std::optional<std::string> NotACommand(const std::string& sent) {
+  std::size_t i = 0;
+  while (i < sent.size()) {
+    if (sent.compare(i, 3, "+++") == 0) {
+      i += 3;
+      continue;
+    }
+    if (i + 1 < sent.size() && std::toupper(static_cast<unsigned char>(sent[i])) == 'A' &&
+        std::toupper(static_cast<unsigned char>(sent[i + 1])) == 'T') {
+      const auto cr = sent.find('\r', i);
+      if (cr != std::string::npos) {
+        bool printable = true;
+        for (std::size_t k = i; k < cr; ++k)
+          printable = printable && sent[k] >= 0x20 && sent[k] < 0x7f;
+        if (printable) {
+          i = cr + 1;
+          continue;
+        }
+      }
+    }
+    return sent.substr(i);
+  }
+  return std::nullopt;
+}
+
+std::string AttemptFailuresOf(const Plan& plan) {
+  std::string value = "3";  // the road's settings
+  for (const auto& [name, v] : plan.settings)
+    if (name == "AttemptFailures") value = v;
+  return value;
+}
+
+bool DialCharacter(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#' || c == ',' ||
+         c == '-' || c == 'W' || c == 'w' || c == '@' || c == '!' || c == ' ';
+}
+
+}  // namespace
+
+std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
+  const std::string session_log = o.log_after.rfind(o.log_before, 0) == 0
+                                      ? o.log_after.substr(o.log_before.size())
+                                      : o.log_after;
+
+  // 1. A bounded, orderly end.
+  if (!o.ended)
+    return Violation{1, "bounded end", o.stopped + " (bound " + std::to_string(o.bound) + " s)"};
+  // A counted attempt follows at most two collisions in a row (RING, NO DIALTONE, an OK).
+  const long attempts = std::max<long>(TextToNumber(AttemptFailuresOf(plan)), 1);
+  if (static_cast<long>(o.dials.size()) > 3 * attempts + 3)
+    return Violation{
+        1, "bounded end",
+        std::to_string(o.dials.size()) + " dials for " + std::to_string(attempts) + " attempts"};
+  if (o.crashed && plan.disk == "crash") {
+    // The machine stopped between writing the temporary and renaming it: the old file must
+    // be there whole. What the door did after the stop is not a real session any more.
+    if (o.exit_at_crash != o.exit_before)
+      return Violation{2, "record", "a stop before the rename left EXITINFO.BBS changed"};
+    return std::nullopt;
+  }
+  if (Has(session_log, "Internal error"))
+    return Violation{1, "bounded end", "the log has an internal error"};
+
+  // 3. cs.log well formed.
+  bool crlf = false;
+  const std::vector<std::string> lines = Lines(session_log, crlf);
+  if (!crlf) return Violation{3, "log", "a line of cs.log does not end in CR LF"};
+  int starts = 0, ends = 0;
+  for (const auto& line : lines) {
+    for (const char ch : line)
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+        return Violation{3, "log", "a raw control byte in cs.log: " + Visible(line)};
+    if (Has(line, " CS SESSION START, ")) ++starts;
+    if (Has(line, " CS SESSION ENDS.")) ++ends;
+  }
+  if (starts > 1) return Violation{3, "log", "more than one session start"};
+  if (!o.log_after.empty()) {
+    if (ends != 1) return Violation{3, "log", std::to_string(ends) + " session ends"};
+    if (lines.size() < 3 || !Has(lines[lines.size() - 3], " CS SESSION ENDS.") ||
+        lines[lines.size() - 2] != " " || lines.back() != " ")
+      return Violation{3, "log", "the session's end is not the last entry"};
+  }
+
+  // 2. EXITINFO.BBS.
+  const bool log_says_written = Has(session_log, "  User's record has been updated") ||
+                                Has(session_log, "  User locked off system at ");
+  if (o.exit_before_present != o.exit_after_present)
+    return Violation{2, "record", "EXITINFO.BBS appeared or vanished"};
+  if (o.exit_after.size() != o.exit_before.size())
+    return Violation{2, "record", "EXITINFO.BBS changed its length"};
+  for (std::size_t i = 0; i < o.exit_after.size(); ++i)
+    if (o.exit_after[i] != o.exit_before[i] && (!DoorOwned(i) || !log_says_written))
+      return Violation{2, "record",
+                       "EXITINFO.BBS byte " + std::to_string(i) +
+                           (log_says_written ? " (not the door's) changed"
+                                             : " changed though the log says nothing was saved")};
+  if (log_says_written && o.exit_after == o.exit_before && !o.saved)
+    return Violation{2, "record", "the log says the record was saved; the file is unchanged"};
+  if (!o.leftovers.empty()) return Violation{2, "record", "left in the folder: " + o.leftovers[0]};
+
+  // 4. Nothing but modem commands while the carrier is gone.
+  for (const auto& sent : o.after_loss)
+    if (auto bad = NotACommand(sent))
+      return Violation{4, "after carrier loss", "the door sent \"" + Visible(*bad) + "\""};
+
+  // 5. Only the door's own commands, and dial strings of dial characters.
+  for (const auto& c : o.commands) {
+    std::string upper;
+    for (const char ch : c)
+      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.rfind("AT&D3&C1Q0V1E0S7=50", 0) == 0 || upper == "ATH0") continue;
+    if (upper.rfind("ATDT", 0) == 0 || upper.rfind("ATDP", 0) == 0) {
+      for (const char ch : c.substr(4))
+        if (!DialCharacter(ch)) return Violation{5, "dial string", "dialed \"" + Visible(c) + "\""};
+      continue;
+    }
+    return Violation{5, "modem command", "the modem executed \"" + Visible(c) + "\""};
+  }
+
+  // 6. "updated" only when the record was written.
+  if (Has(o.caller_text, "Your record has been updated.") &&
+      !(o.saved || o.exit_after != o.exit_before))
+    return Violation{6, "told updated", "the caller was told so; EXITINFO.BBS was not written"};
+  return std::nullopt;
+}
+
+}  // namespace cs::explore
