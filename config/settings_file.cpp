@@ -21,44 +21,46 @@ namespace {
 constexpr char kCtrlZ = 26;
 
 // Clears the local text area in a colour and starts printing at the top.
-void ClearLocal(TextScreen& screen, int fg, int bg) {
+void ClearLocal(TextScreen& screen, Fore fg, Colour bg) {
   screen.SetColour(fg, bg);
   screen.ClearTextArea();
 }
 
-void PrintLine(TextScreen& screen, int fg, std::string_view text) {
-  screen.SetColour(fg, 0);
+void PrintLine(TextScreen& screen, Fore fg, std::string_view text) {
+  screen.SetColour(fg, Colour::Black);
   screen.Print(text);
   screen.NewLine();
 }
 
 void ShowReadErrorReport(TextScreen& screen, SettingsReader reader) {
-  ClearLocal(screen, 31, 0);
+  ClearLocal(screen, Blinking(Colour::White), Colour::Black);
   if (reader == SettingsReader::Editor) screen.Beep();
   screen.NewLine();
   screen.Print("AN ERROR HAS OCCURED: ");
-  PrintLine(screen, 7, "Error reading CS.CFG!");
+  PrintLine(screen, Colour::LightGrey, "Error reading CS.CFG!");
   screen.NewLine();
-  PrintLine(screen, 7, "This is a fatal error, going down.");
-  PrintLine(screen, 7,
+  PrintLine(screen, Colour::LightGrey, "This is a fatal error, going down.");
+  PrintLine(screen, Colour::LightGrey,
             reader == SettingsReader::Editor
                 ? "CS.CFG may be corrupted - delete and recreate the file with CSCFG.EXE"
                 : "CS.CFG may be corrupted - recreate the file with CSCFG.EXE");
 }
 
 void ShowDoorMissingReport(TextScreen& screen) {
-  ClearLocal(screen, 31, 0);
+  ClearLocal(screen, Blinking(Colour::White), Colour::Black);
   screen.Beep();
   screen.Print("UNABLE TO LOCATE CS.CFG:");
-  PrintLine(screen, 7, " This is a required file and is created by CSCFG.EXE");
+  PrintLine(screen, Colour::LightGrey, " This is a required file and is created by CSCFG.EXE");
   screen.NewLine();
-  PrintLine(screen, 7, "Run CSCFG.EXE and make sure that this file is in the same directory");
-  PrintLine(screen, 7, "as CS.EXE. If problems persist, see your manual for support numbers.");
+  PrintLine(screen, Colour::LightGrey,
+            "Run CSCFG.EXE and make sure that this file is in the same directory");
+  PrintLine(screen, Colour::LightGrey,
+            "as CS.EXE. If problems persist, see your manual for support numbers.");
 }
 
 void ShowPlainReport(TextScreen& screen, std::string_view text) {
-  ClearLocal(screen, 7, 0);
-  PrintLine(screen, 7, text);
+  ClearLocal(screen, Colour::LightGrey, Colour::Black);
+  PrintLine(screen, Colour::LightGrey, text);
 }
 
 }  // namespace

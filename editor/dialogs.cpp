@@ -13,7 +13,6 @@ namespace cs::editor {
 namespace {
 
 constexpr int kDialogRow = 10;
-constexpr int kDialogExplode = 500;
 // Cursor shapes (scan lines) of the two Insert states: a full block inserts, a lower half
 // block overwrites.
 constexpr int kInsertShape[2] = {0, 7};
@@ -50,21 +49,9 @@ class ScreenKeeper {
   int start_, end_;
 };
 
-WindowDescription DialogWindow(int top, int left, int bottom, int right, int back,
+WindowDescription DialogWindow(const Rect& interior, const WindowLook& look,
                                std::string_view title) {
-  return {.TopRow = top,
-          .LeftCol = left,
-          .BottomRow = bottom,
-          .RightCol = right,
-          .BorderStyle = kBorderSingle,
-          .FrameFore = 14,
-          .FrameBack = back,
-          .ExplodeDelay = kDialogExplode,
-          .Shadow = kShadowDarkLowerLeft,
-          .TitleColour = 15,
-          .Title = title,
-          .VideoPage = 0,
-          .FastWrite = 0};
+  return {.Interior = interior, .Look = look, .Title = title, .VideoPage = 0, .FastWrite = 0};
 }
 
 // Moves the highlight among the values `first`..`last` with Left and Right (wrapping round)
@@ -103,7 +90,7 @@ void AskText(Editor& editor, std::string_view prompt, std::string& value, int ma
   const int left = (78 - p - field.width) / 2 - 1;
   const int right = left + p + field.width + 5;
   MakeWindow(editor.machine,
-             DialogWindow(kDialogRow, left, kDialogRow, right, 2, " Input Needed "));
+             DialogWindow({kDialogRow, left, kDialogRow, right}, kInputLook, " Input Needed "));
   Write(editor, kDialogRow, left + 2, prompt, kAttrPromptText);
   const int field_col = left + p + 4;
 
@@ -127,7 +114,7 @@ void AskYesNo(Editor& editor, std::string_view prompt, int& choice) {
   const int left = (78 - t) / 2;
   const int right = left + t + 6;
   MakeWindow(editor.machine,
-             DialogWindow(kDialogRow, left, kDialogRow, right, 3, " Please Select "));
+             DialogWindow({kDialogRow, left, kDialogRow, right}, kChoiceLook, " Please Select "));
   Write(editor, kDialogRow, left + 1, std::string(prompt) + "  Yes   No", kAttrChoiceText);
 
   // Each option with the blanks beside it: normal and highlighted.
@@ -152,8 +139,8 @@ void AskOneOfThree(Editor& editor, std::string_view prompt,
   const int left = (80 - ld) / 2 - 1;
   const int right = left + ld + 3;
   const int c = left + 2;
-  MakeWindow(editor.machine,
-             DialogWindow(kDialogRow, left, kDialogRow + 1, right, 3, " Input Desired "));
+  MakeWindow(editor.machine, DialogWindow({kDialogRow, left, kDialogRow + 1, right}, kChoiceLook,
+                                          " Input Desired "));
   // A prompt as long as the choices starts with them instead of before the window.
   Write(editor, kDialogRow, left + std::max((ld + 3 - p) / 2, 1), prompt, kAttrChoiceText);
   Write(editor, kDialogRow + 1, c, line, kAttrChoiceText);
@@ -177,19 +164,8 @@ void ShowMessage(Editor& editor, std::string_view title, const std::vector<std::
   const int n = static_cast<int>(lines.size());
   const int top = 10 - n / 2;
   const int left = (80 - width) / 2 + 1;
-  MakeWindow(editor.machine, {.TopRow = top,
-                              .LeftCol = left,
-                              .BottomRow = top + n - 1,
-                              .RightCol = left + width - 1,
-                              .BorderStyle = kBorderDouble,
-                              .FrameFore = 14,
-                              .FrameBack = 4,
-                              .ExplodeDelay = kDialogExplode,
-                              .Shadow = kShadowDarkLowerLeft,
-                              .TitleColour = 15,
-                              .Title = title,
-                              .VideoPage = 0,
-                              .FastWrite = 0});
+  MakeWindow(editor.machine,
+             DialogWindow({top, left, top + n - 1, left + width - 1}, kMessageLook, title));
   for (int i = 0; i < n; ++i)
     Write(editor, top + i, left + 1,
           std::string_view(lines[static_cast<std::size_t>(i)])

@@ -4,7 +4,7 @@
 
 namespace cs::editor {
 
-void Write(Editor& editor, int row, int col, std::string_view text, std::uint8_t attr) {
+void Write(Editor& editor, int row, int col, std::string_view text, Attr attr) {
   DirectWrite(editor.machine, row, col, text, attr, /*fast_write=*/0);
 }
 

@@ -4,21 +4,46 @@
 #include <string_view>
 
 #include "editor/editor.h"
+#include "window/window.h"
 
 namespace cs::editor {
 
-// Attributes the editor draws in (background * 16 + foreground).
-inline constexpr std::uint8_t kAttrGrey = 0x07;         // light grey on black
-inline constexpr std::uint8_t kAttrBackdrop = 0x19;     // light blue on blue
-inline constexpr std::uint8_t kAttrLabel = 0x4F;        // bright white on red
-inline constexpr std::uint8_t kAttrHighlight = 0x74;    // red on light grey
-inline constexpr std::uint8_t kAttrHelpText = 0x5F;     // bright white on magenta
-inline constexpr std::uint8_t kAttrPromptText = 0x20;   // black on green
-inline constexpr std::uint8_t kAttrChoiceText = 0x30;   // black on cyan
-inline constexpr std::uint8_t kAttrSelected = 0x0F;     // bright white on black
-inline constexpr std::uint8_t kAttrMessageText = 0x4F;  // bright white on red
+// The colours the editor writes in.
+inline constexpr Attr kAttrGrey{Colour::LightGrey, Colour::Black};
+inline constexpr Attr kAttrBackdrop{Colour::LightBlue, Colour::Blue};
+inline constexpr Attr kAttrLabel{Colour::White, Colour::Red};
+inline constexpr Attr kAttrHighlight{Colour::Red, Colour::LightGrey};
+inline constexpr Attr kAttrHelpText{Colour::White, Colour::Magenta};
+inline constexpr Attr kAttrPromptText{Colour::Black, Colour::Green};
+inline constexpr Attr kAttrChoiceText{Colour::Black, Colour::Cyan};
+inline constexpr Attr kAttrSelected{Colour::White, Colour::Black};
+inline constexpr Attr kAttrMessageText{Colour::White, Colour::Red};
+
+// The editor's windows: yellow frames with a dark shadow at the lower left and the title in
+// bright white (yellow on the help line). The pages and dialogs grow from their centre.
+inline constexpr int kPageExplode = 1300;
+inline constexpr int kDialogExplode = 500;
+
+constexpr WindowLook EditorLook(BorderStyle border, Colour back, Colour title, Opening opening) {
+  return {.Border = border,
+          .Frame = {Colour::Yellow, back},
+          .Shadow = {.style = ShadowStyle::DarkLowerLeft},
+          .TitleColour = Attr{title, back},
+          .ExplodeDelay = opening};
+}
+
+inline constexpr WindowLook kMenuLook =
+    EditorLook(BorderStyle::DoubleTopBottom, Colour::Red, Colour::White, Exploding(kPageExplode));
+inline constexpr WindowLook kHelpLook =
+    EditorLook(BorderStyle::Single, Colour::Magenta, Colour::Yellow, kOpenAtOnce);
+inline constexpr WindowLook kInputLook =
+    EditorLook(BorderStyle::Single, Colour::Green, Colour::White, Exploding(kDialogExplode));
+inline constexpr WindowLook kChoiceLook =
+    EditorLook(BorderStyle::Single, Colour::Cyan, Colour::White, Exploding(kDialogExplode));
+inline constexpr WindowLook kMessageLook =
+    EditorLook(BorderStyle::Double, Colour::Red, Colour::White, Exploding(kDialogExplode));
 
 // Writes text into the screen, waiting for the display's retrace as every editor write does.
-void Write(Editor& editor, int row, int col, std::string_view text, std::uint8_t attr);
+void Write(Editor& editor, int row, int col, std::string_view text, Attr attr);
 
 }  // namespace cs::editor

@@ -12,7 +12,6 @@ namespace cs::editor {
 
 namespace {
 
-constexpr int kPageExplode = 1300;
 constexpr int kHelpRow = 22;
 
 constexpr std::array<MenuItem, 6> kMainItems = {{
@@ -51,16 +50,8 @@ void ShowHelpLine(Editor& editor, std::string_view help) {
   const int l = static_cast<int>(help.size());
   const int left = (82 - l) / 2 - 1;
   const int right = left + l + 1;
-  MakeWindow(editor.machine, {.TopRow = kHelpRow,
-                              .LeftCol = left,
-                              .BottomRow = kHelpRow,
-                              .RightCol = right,
-                              .BorderStyle = kBorderSingle,
-                              .FrameFore = 14,
-                              .FrameBack = 5,
-                              .ExplodeDelay = 0,
-                              .Shadow = kShadowDarkLowerLeft,
-                              .TitleColour = 14,
+  MakeWindow(editor.machine, {.Interior = {kHelpRow, left, kHelpRow, right},
+                              .Look = kHelpLook,
                               .Title = " Extended Information ",
                               .VideoPage = 0,
                               .FastWrite = 0});
@@ -78,16 +69,8 @@ int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> i
   if (kind == PageKind::Action || current < 1 || current > n) current = 1;
 
   const std::vector<Cell> before = screen.SaveAll();
-  MakeWindow(editor.machine, {.TopRow = g.top,
-                              .LeftCol = g.left,
-                              .BottomRow = g.bottom,
-                              .RightCol = g.right,
-                              .BorderStyle = kBorderDoubleTopBottom,
-                              .FrameFore = 14,
-                              .FrameBack = 4,
-                              .ExplodeDelay = kPageExplode,
-                              .Shadow = kShadowDarkLowerLeft,
-                              .TitleColour = 15,
+  MakeWindow(editor.machine, {.Interior = {g.top, g.left, g.bottom, g.right},
+                              .Look = kMenuLook,
                               .Title = title,
                               .VideoPage = 0,
                               .FastWrite = 0});

@@ -63,7 +63,7 @@ void RollInScreen(Editor& editor, const std::vector<Cell>& image) {
 void PlainScreen(Editor& editor, const std::vector<std::string_view>& lines) {
   TextScreen& screen = editor.machine.screen;
   screen.ClearAll(kAttrGrey);
-  screen.SetColour(7, 0);
+  screen.SetColour(kAttrGrey);
   int row = 1;
   for (std::string_view line : lines) {
     if (row > kScreenRows) break;

@@ -53,9 +53,11 @@ constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 bool IsControl(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
 
 int PcColour(const VTermColor& colour, bool foreground) {
+  const Attr plain{};
+  const int otherwise = ColourNumber(foreground ? plain.fore.colour : plain.back);
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
-    return foreground ? 7 : 0;
-  if (!VTERM_COLOR_IS_INDEXED(&colour)) return foreground ? 7 : 0;
+    return otherwise;
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return otherwise;
   const int idx = colour.indexed.idx;
   return kPcColour[idx & 7] + (idx >= 8 && idx < 16 ? 8 : 0);
 }
@@ -166,7 +168,7 @@ std::uint8_t AnsiTerminal::PenAttr() const {
     fg = bg;
     bg = was_fg & 7;
   }
-  return static_cast<std::uint8_t>(bg * 16 + fg + (blink ? 128 : 0));
+  return Attr{{static_cast<Colour>(fg), blink}, static_cast<Colour>(bg)}.Byte();
 }
 
 void AnsiTerminal::SetPen(std::uint8_t attr) {

@@ -4,12 +4,6 @@
 
 namespace cs {
 
-std::uint8_t MakeAttr(int fg, int bg) {
-  int attr = (bg & 7) * 16 + (fg & 15);
-  if (fg >= 16) attr |= 128;
-  return static_cast<std::uint8_t>(attr);
-}
-
 namespace {
 bool Inside(int row, int col) {
   return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
@@ -30,18 +24,20 @@ void TextScreen::Put(int row, int col, Cell cell) {
   ++version_;
 }
 
-void TextScreen::WriteText(int row, int col, std::string_view text, std::uint8_t attr) {
+void TextScreen::WriteText(int row, int col, std::string_view text, Attr attr) {
+  const std::uint8_t byte = attr.Byte();
   for (char c : text) {
     if (col > kScreenCols) break;
-    Put(row, col++, Cell{static_cast<std::uint8_t>(c), attr});
+    Put(row, col++, Cell{static_cast<std::uint8_t>(c), byte});
   }
 }
 
-void TextScreen::SetAttrRect(int top, int left, int bottom, int right, std::uint8_t attr) {
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c)
+void TextScreen::SetAttrRect(const Rect& rect, Attr attr) {
+  const std::uint8_t byte = attr.Byte();
+  for (int r = rect.top; r <= rect.bottom; ++r)
+    for (int c = rect.left; c <= rect.right; ++c)
       if (Inside(r, c)) {
-        cells_[r - 1][c - 1].attr = attr;
+        cells_[r - 1][c - 1].attr = byte;
         ++version_;
       }
 }
@@ -117,8 +113,8 @@ void TextScreen::CopyBlock(const std::vector<Cell>& image, int src_row, int src_
   ++version_;
 }
 
-void TextScreen::ClearAll(std::uint8_t attr) {
-  ScrollRect(1, 1, kScreenRows, kScreenCols, kScreenRows, attr);
+void TextScreen::ClearAll(Attr attr) {
+  ScrollRect(1, 1, kScreenRows, kScreenCols, kScreenRows, attr.Byte());
   SetCursor(1, 1);
 }
 
@@ -138,8 +134,6 @@ void TextScreen::SetCursorShape(int start, int end) {
   cursor_end_ = end;
   ++version_;
 }
-
-void TextScreen::SetColour(int fg, int bg) { text_attr_ = MakeAttr(fg, bg); }
 
 void TextScreen::SetTextAttr(std::uint8_t attr) { text_attr_ = attr; }
 

@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_colours.h"
+
 namespace cs {
 
 // One cell of the PC text screen: a code page 437 character and its attribute byte
 // (background * 16 + foreground, plus 128 for blink).
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t attr = 7;
+  std::uint8_t attr = Attr{}.Byte();  // light grey on black
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -20,9 +22,6 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 // Rows 1..24 are the teletype's text area; row 25 is written only directly (the status band).
 inline constexpr int kTextAreaRows = 24;
-
-// Builds an attribute byte from PC colours: foreground 0..15 (16..31 blink), background 0..7.
-std::uint8_t MakeAttr(int fg, int bg);
 
 // The 80 x 25 text screen as video memory, plus a teletype console on rows 1..24 on top of it.
 // Rows and columns are 1-based throughout. The same class serves the simulated machine and
@@ -36,8 +35,8 @@ class TextScreen {
   const Cell& At(int row, int col) const;
   void Put(int row, int col, Cell cell);
   // Writes text at row/col in one attribute, clipped at the end of the row.
-  void WriteText(int row, int col, std::string_view text, std::uint8_t attr);
-  void SetAttrRect(int top, int left, int bottom, int right, std::uint8_t attr);
+  void WriteText(int row, int col, std::string_view text, Attr attr);
+  void SetAttrRect(const Rect& rect, Attr attr);
   // Cells of a rectangle in screen order (row by row).
   std::vector<Cell> ReadRect(int top, int left, int bottom, int right) const;
   void WriteRect(int top, int left, int bottom, int right, const std::vector<Cell>& cells);
@@ -51,7 +50,7 @@ class TextScreen {
   void CopyBlock(const std::vector<Cell>& image, int src_row, int src_col, int dst_row, int dst_col,
                  int rows, int cols);
   // Blanks all 25 rows in one attribute and homes the cursor.
-  void ClearAll(std::uint8_t attr);
+  void ClearAll(Attr attr);
   std::vector<Cell> SaveAll() const { return ReadRect(1, 1, kScreenRows, kScreenCols); }
   void RestoreAll(const std::vector<Cell>& cells) {
     WriteRect(1, 1, kScreenRows, kScreenCols, cells);
@@ -69,8 +68,9 @@ class TextScreen {
   int CursorShapeEnd() const { return cursor_end_; }
 
   // --- teletype console (rows 1..24) ---
-  // Colour for printing: foreground 0..15 (16..31 blinks), background 0..7.
-  void SetColour(int fg, int bg);
+  // Colours for printing.
+  void SetColour(Attr attr) { SetTextAttr(attr.Byte()); }
+  void SetColour(Fore fore, Colour back) { SetColour(Attr{fore, back}); }
   std::uint8_t TextAttr() const { return text_attr_; }
   void SetTextAttr(std::uint8_t attr);
   // Prints at the cursor: CR, LF, BS and BEL act as on a DOS console; other bytes are glyphs.
@@ -103,7 +103,7 @@ class TextScreen {
   bool cursor_visible_ = true;
   int cursor_start_ = 6;
   int cursor_end_ = 7;
-  std::uint8_t text_attr_ = 7;
+  std::uint8_t text_attr_ = Attr{}.Byte();
   int beeps_ = 0;
   std::uint64_t version_ = 0;
 };

@@ -33,35 +33,45 @@ struct Box {
   friend bool operator==(const Box&, const Box&) = default;
 };
 
-struct WindowLook {
+// What DrawBox needs of the description besides the box.
+struct BoxLook {
   const Border& border;
-  std::uint8_t frame_attr;
-  int frame_back;
-  int shadow;
-  int title_colour;
+  const WindowLook& look;
   std::string_view title;
   int fast_write;
 };
 
-void DrawShadow(Machine& m, const Box& b, int w, const WindowLook& look) {
+void DrawShadow(Machine& m, const Box& b, int w, const BoxLook& look) {
   const int fw = look.fast_write;
-  if (look.shadow > 0) {
-    const auto attr = static_cast<std::uint8_t>(look.shadow & 0xFF);
-    const std::string side(2, kShadeChar);
-    for (int row = b.top; row <= b.bottom + 1; ++row)
-      DirectWrite(m, row, b.left - 3, side, attr, fw);
-    DirectWrite(m, b.bottom + 2, b.left - 3, std::string(std::max(w + 2, 0), kShadeChar), attr, fw);
-  } else if (look.shadow == -1 || look.shadow == -2) {
-    const std::uint8_t attr = look.shadow == -1 ? 0 : 8;
-    DirectAttrRect(m, b.top, b.left - 3, b.bottom + 1, b.left - 2, attr, fw);
-    DirectAttrRect(m, b.bottom + 2, b.left - 3, b.bottom + 2, b.right - 1, attr, fw);
-  } else if (look.shadow <= -3) {
-    DirectAttrRect(m, b.top, b.right + 2, b.bottom + 2, b.right + 3, 8, fw);
-    DirectAttrRect(m, b.bottom + 2, b.left + 1, b.bottom + 2, b.right + 2, 8, fw);
+  const WindowShadow& shadow = look.look.Shadow;
+  constexpr Attr kBlack{Colour::Black, Colour::Black};
+  constexpr Attr kDark{Colour::DarkGrey, Colour::Black};
+  switch (shadow.style) {
+    case ShadowStyle::None:
+      break;
+    case ShadowStyle::Shade: {
+      const std::string side(2, kShadeChar);
+      for (int row = b.top; row <= b.bottom + 1; ++row)
+        DirectWrite(m, row, b.left - 3, side, shadow.shade, fw);
+      DirectWrite(m, b.bottom + 2, b.left - 3, std::string(std::max(w + 2, 0), kShadeChar),
+                  shadow.shade, fw);
+      break;
+    }
+    case ShadowStyle::BlackLowerLeft:
+    case ShadowStyle::DarkLowerLeft: {
+      const Attr attr = shadow.style == ShadowStyle::BlackLowerLeft ? kBlack : kDark;
+      DirectAttrRect(m, {b.top, b.left - 3, b.bottom + 1, b.left - 2}, attr, fw);
+      DirectAttrRect(m, {b.bottom + 2, b.left - 3, b.bottom + 2, b.right - 1}, attr, fw);
+      break;
+    }
+    case ShadowStyle::DarkLowerRight:
+      DirectAttrRect(m, {b.top, b.right + 2, b.bottom + 2, b.right + 3}, kDark, fw);
+      DirectAttrRect(m, {b.bottom + 2, b.left + 1, b.bottom + 2, b.right + 2}, kDark, fw);
+      break;
   }
 }
 
-void DrawBox(Machine& m, const Box& b, const WindowLook& look) {
+void DrawBox(Machine& m, const Box& b, const BoxLook& look) {
   const Border& k = look.border;
   const int w = b.right - b.left + 1;
   const auto inner = static_cast<std::size_t>(std::max(w, 0));
@@ -77,20 +87,17 @@ void DrawBox(Machine& m, const Box& b, const WindowLook& look) {
   if (!look.title.empty() && static_cast<int>(look.title.size()) <= w - 3) {
     const std::string bracketed = "[" + std::string(look.title) + "]";
     top.replace(1, bracketed.size(), bracketed);
-    colour_title = look.title_colour != -1;
+    colour_title = look.look.TitleColour.has_value();
   }
 
-  DirectWrite(m, b.top - 1, b.left - 1, top, look.frame_attr, look.fast_write);
-  if (colour_title) {
-    const std::uint8_t title_attr = look.title_colour < 32
-                                        ? ColourPairAttr(look.title_colour, look.frame_back)
-                                        : static_cast<std::uint8_t>(look.title_colour & 0xFF);
-    DirectWrite(m, b.top - 1, b.left + 1, look.title, title_attr, look.fast_write);
-  }
+  const Attr frame = look.look.Frame;
+  DirectWrite(m, b.top - 1, b.left - 1, top, frame, look.fast_write);
+  if (colour_title)
+    DirectWrite(m, b.top - 1, b.left + 1, look.title, *look.look.TitleColour, look.fast_write);
   for (int row = b.top; row <= b.bottom; ++row)
-    DirectWrite(m, row, b.left - 1, middle, look.frame_attr, look.fast_write);
-  DirectWrite(m, b.bottom + 1, b.left - 1, bottom, look.frame_attr, look.fast_write);
-  if (look.shadow != 0) DrawShadow(m, b, w, look);
+    DirectWrite(m, row, b.left - 1, middle, frame, look.fast_write);
+  DirectWrite(m, b.bottom + 1, b.left - 1, bottom, frame, look.fast_write);
+  DrawShadow(m, b, w, look);
 }
 
 }  // namespace
@@ -98,35 +105,31 @@ void DrawBox(Machine& m, const Box& b, const WindowLook& look) {
 void MakeWindow(Machine& machine, const WindowDescription& w) {
   // The text screen has a single display page; every window goes to it.
   machine.screen.SetCursorVisible(false);
-  const int style = w.BorderStyle < 0 || w.BorderStyle > 4 ? 0 : w.BorderStyle;
-  const WindowLook look{kBorders[style], ColourPairAttr(w.FrameFore, w.FrameBack),
-                        w.FrameBack,     w.Shadow,
-                        w.TitleColour,   w.Title,
-                        w.FastWrite};
-  const int TopRow = w.TopRow, LeftCol = w.LeftCol, BottomRow = w.BottomRow, RightCol = w.RightCol,
-            ExplodeDelay = w.ExplodeDelay;
-  const Box target{LeftCol, RightCol, TopRow, BottomRow};
+  const BoxLook look{kBorders[static_cast<int>(w.Look.Border)], w.Look, w.Title, w.FastWrite};
+  const Rect& in = w.Interior;
+  const Box target{in.left, in.right, in.top, in.bottom};
+  const Opening opening = w.Look.ExplodeDelay;
 
-  if (ExplodeDelay == 0) {
+  if (!opening.grow) {
     DrawBox(machine, target, look);
     return;
   }
 
   // Grow from the centre: three columns a step on each side, one row at top and bottom.
-  const int hw = (RightCol - LeftCol + 1) / 2;
-  const int hh = (BottomRow - TopRow + 1) / 2;
-  Box box{LeftCol + hw, RightCol - hw, TopRow + hh, BottomRow - hh};
+  const int hw = (in.right - in.left + 1) / 2;
+  const int hh = (in.bottom - in.top + 1) / 2;
+  Box box{in.left + hw, in.right - hw, in.top + hh, in.bottom - hh};
   while (box != target) {
     const Box before = box;
-    if (box.left > LeftCol) box.left = std::max(box.left - 3, LeftCol);
-    if (box.right < RightCol) box.right = std::min(box.right + 3, RightCol);
-    if (box.top > TopRow) box.top -= 1;
-    if (box.bottom < BottomRow) box.bottom += 1;
+    if (box.left > in.left) box.left = std::max(box.left - 3, in.left);
+    if (box.right < in.right) box.right = std::min(box.right + 3, in.right);
+    if (box.top > in.top) box.top -= 1;
+    if (box.bottom < in.bottom) box.bottom += 1;
     // An interior given upside down cannot be reached by growing; draw it as given instead of
     // growing for ever.
     if (box == before) box = target;
     DrawBox(machine, box, look);
-    if (ExplodeDelay > 0) machine.clock.WaitFineUnits(ExplodeDelay);
+    if (opening.pause > 0) machine.clock.WaitFineUnits(opening.pause);
   }
 }
 

@@ -1,30 +1,17 @@
 #pragma once
 
+#include "platform/screen_colours.h"
+
 namespace cs {
 
-// The sixteen colours of the text screen, numbered as the screen's attributes number them. A
-// foreground of Blink or more blinks in the colour Blink below it (Blink + White: blinking
-// bright white).
+// The door's screens name their colours colour::Yellow, colour::Black, ...; a blinking
+// foreground is written colour::Blink + colour::White, as the PC adds 16 to the colour.
 namespace colour {
-enum : int {
-  Black = 0,
-  Blue = 1,
-  Green = 2,
-  Cyan = 3,
-  Red = 4,
-  Magenta = 5,
-  Brown = 6,
-  LightGrey = 7,
-  DarkGrey = 8,
-  LightBlue = 9,
-  LightGreen = 10,
-  LightCyan = 11,
-  LightRed = 12,
-  LightMagenta = 13,
-  Yellow = 14,
-  White = 15,
-  Blink = 16,
-};
+using enum Colour;
+
+struct BlinkPrefix {};
+inline constexpr BlinkPrefix Blink{};
+constexpr Fore operator+(BlinkPrefix /*blink*/, Colour colour) { return Blinking(colour); }
 }  // namespace colour
 
 }  // namespace cs

@@ -15,12 +15,12 @@ void BeginFatalReport(Door& door, bool beep) {
   if (beep) screen.Beep();
 }
 
-void ReportText(Door& door, int fg, std::string_view text) {
-  door.machine.screen.SetColour(fg, 0);
+void ReportText(Door& door, Fore fg, std::string_view text) {
+  door.machine.screen.SetColour(fg, colour::Black);
   door.machine.screen.Print(text);
 }
 
-void ReportLine(Door& door, int fg, std::string_view text) {
+void ReportLine(Door& door, Fore fg, std::string_view text) {
   ReportText(door, fg, text);
   door.machine.screen.NewLine();
 }

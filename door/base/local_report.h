@@ -7,12 +7,12 @@
 namespace cs {
 
 // Reports that only the sysop sees, on the local screen (the caller's line is not touched).
-// A fatal report starts on a screen cleared in blinking bright white on black (31 on 0), with
+// A fatal report starts on a screen cleared in blinking bright white on black, with
 // or without the bell, and goes on in light grey.
 void BeginFatalReport(Door& door, bool beep);
 // Text in a colour on black at the cursor, without or with a line end.
-void ReportText(Door& door, int fg, std::string_view text);
-void ReportLine(Door& door, int fg, std::string_view text);
+void ReportText(Door& door, Fore fg, std::string_view text);
+void ReportLine(Door& door, Fore fg, std::string_view text);
 
 // The text and a line end on the local screen, in its present colour.
 void ShowLocal(Door& door, std::string_view text);

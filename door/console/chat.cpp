@@ -13,18 +13,18 @@ namespace cs {
 
 namespace {
 
-constexpr int kGreetingColour = 12;  // light red
-constexpr int kSysopColour = 11;     // light cyan
-constexpr int kCallerColour = 14;    // yellow
-constexpr int kWrapColumn = 78;      // a printable key typed here wraps the line
-constexpr int kLastTabColumn = 72;   // a TAB moves on only from left of column 73
+constexpr Colour kGreetingColour = colour::LightRed;
+constexpr Colour kSysopColour = colour::LightCyan;
+constexpr Colour kCallerColour = colour::Yellow;
+constexpr int kWrapColumn = 78;     // a printable key typed here wraps the line
+constexpr int kLastTabColumn = 72;  // a TAB moves on only from left of column 73
 
 constexpr int kTab = 9;
 constexpr int kCtrlX = 24;
 
 struct Chat {
   Door& door;
-  int colour = kCallerColour;
+  Colour colour = kCallerColour;
   std::string line;  // what has been typed on the current screen line
 
   TextScreen& screen() { return door.machine.screen; }
@@ -62,7 +62,7 @@ struct Chat {
     }
     if (carried == " ") carried.clear();
     BlankLines(door, 1);
-    if (!carried.empty()) SendText(door, colour, 0, carried);
+    if (!carried.empty()) SendText(door, colour, colour::Black, carried);
     line = carried;
   }
 
@@ -73,7 +73,7 @@ struct Chat {
       Backspace();
     } else if (key == kTab) {
       if (col <= kLastTabColumn) {
-        SendText(door, colour, 0, "     ");
+        SendText(door, colour, colour::Black, "     ");
         line += "     ";
       }
     } else if (key == kEnter) {
@@ -83,7 +83,7 @@ struct Chat {
       return false;
     } else if (key == kEsc && from_sysop) {
       BlankLines(door, line.empty() ? 1 : 2);
-      SendLine(door, kCallerColour, 0, "EXITING CHAT MODE.");
+      SendLine(door, kCallerColour, colour::Black, "EXITING CHAT MODE.");
       door.machine.clock.WaitSeconds(3);
       return false;
     } else if (key >= 32 && key <= 127) {
@@ -91,7 +91,7 @@ struct Chat {
       if (col >= kWrapColumn) {
         WrapWord(c);
       } else {
-        SendText(door, colour, 0, std::string(1, c));
+        SendText(door, colour, colour::Black, std::string(1, c));
         line += c;
       }
     }
@@ -149,7 +149,7 @@ void SysopChat(Door& door) {
 
   screen.SetCursorVisible(true);
   ClearScreen(door, colour::LightGrey, colour::Black);
-  SendLine(door, kGreetingColour, 0,
+  SendLine(door, kGreetingColour, colour::Black,
            "Hello, " + door.drop.UserName + ", this is " + door.cfg.SysopName + "!");
   BlankLines(door, 1);
 

@@ -32,16 +32,11 @@ bool IsAccepted(int code, CharSet char_set) {
 }
 
 // Foreground and background of an attribute byte (a background of 8..15 carries the blink).
-void SplitAttr(int attr, int& fg, int& bg) {
-  fg = attr & 15;
-  bg = (attr >> 4) & 15;
-}
-
 // Makes fg/bg the colours of what follows on both screens, sending a colour change to the
 // caller only when the terminal shows something else.
-void SwitchColours(Door& door, int fg, int bg) {
+void SwitchColours(Door& door, Fore fg, Colour bg) {
   std::string seq;
-  ColourSequence(door, fg, bg, seq, false);
+  ColourSequence(door, fg.Number(), ColourNumber(bg), seq, false);
   if (!seq.empty() && !door.session.LocalMode && door.drop.AnsiFlag != 0) Transmit(door, seq);
   door.machine.screen.SetColour(fg, bg);
 }
@@ -52,7 +47,7 @@ void DiscardLine(Door& door) {
 
 }  // namespace
 
-std::optional<char> PromptKey(Door& door, int fg, int bg, std::string_view prompt,
+std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view prompt,
                               std::string_view allowed, bool erase) {
   Machine& m = door.machine;
   DiscardLine(door);
@@ -128,9 +123,10 @@ InputResult InputLine(Door& door, const InputField& input) {
   screen.SetCursorVisible(true);
   screen.SetCursorShape(1, 4);
 
-  int prompt_fg, prompt_bg, field_fg, field_bg;
-  SplitAttr(input.prompt_attr, prompt_fg, prompt_bg);
-  SplitAttr(input.field_attr, field_fg, field_bg);
+  const Fore prompt_fg = input.prompt_attr.fore;
+  const Colour prompt_bg = input.prompt_attr.back;
+  const Fore field_fg = input.field_attr.fore;
+  const Colour field_bg = input.field_attr.back;
 
   const std::string as_passed = field;
   const std::size_t width = field.size();

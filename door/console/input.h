@@ -14,7 +14,7 @@ namespace cs {
 // (door.InactivityLimit, read as the wait goes on: a pop-up of the status line may shorten
 // it). Returns the key taken, or nothing when no allowed key came in time or the carrier
 // dropped.
-std::optional<char> PromptKey(Door& door, int fg, int bg, std::string_view prompt,
+std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view prompt,
                               std::string_view allowed, bool erase);
 
 // The characters a field takes.
@@ -37,9 +37,9 @@ enum class CaseRule {
 // One line of input: the prompt, then the field in brackets.
 struct InputField {
   std::string_view prompt;
-  int prompt_attr = 7;
+  Attr prompt_attr;
   std::string value;  // the field as it starts; its length is the field's width
-  int field_attr = 7;
+  Attr field_attr;
   int row = 0, col = 0;  // where the prompt starts; 0 is the cursor's row or column
   CharSet char_set = CharSet::Printable;
   CaseRule case_rule = CaseRule::AsTyped;

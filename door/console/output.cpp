@@ -10,9 +10,9 @@ namespace {
 // ANSI colour codes by PC colour number (0..7); the bright form shares the code.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void SetLocalColour(Door& door, int fg, int bg) { door.machine.screen.SetColour(fg, bg); }
+void SetLocalColour(Door& door, Fore fg, Colour bg) { door.machine.screen.SetColour(fg, bg); }
 
-void SendWithLineEnd(Door& door, int fg, int bg, std::string_view text, bool line_end) {
+void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, bool line_end) {
   TextScreen& screen = door.machine.screen;
   SetLocalColour(door, fg, bg);
   screen.Print(text);
@@ -20,7 +20,7 @@ void SendWithLineEnd(Door& door, int fg, int bg, std::string_view text, bool lin
   if (door.session.LocalMode) return;
 
   std::string out;
-  if (door.drop.AnsiFlag == 1) ColourSequence(door, fg, bg, out, false);
+  if (door.drop.AnsiFlag == 1) ColourSequence(door, fg.Number(), ColourNumber(bg), out, false);
   out += text;
   if (line_end) {
     // A line of exactly 80, 160, ... characters has already wrapped on the caller's terminal.
@@ -100,11 +100,11 @@ void Transmit(Door& door, std::string_view bytes) {
   door.machine.serial.SendString(safe);
 }
 
-void SendLine(Door& door, int fg, int bg, std::string_view text) {
+void SendLine(Door& door, Fore fg, Colour bg, std::string_view text) {
   SendWithLineEnd(door, fg, bg, text, true);
 }
 
-void SendText(Door& door, int fg, int bg, std::string_view text) {
+void SendText(Door& door, Fore fg, Colour bg, std::string_view text) {
   SendWithLineEnd(door, fg, bg, text, false);
 }
 
@@ -116,12 +116,12 @@ void BlankLines(Door& door, int count) {
   Transmit(door, out);
 }
 
-void ClearScreen(Door& door, int fg, int bg) {
+void ClearScreen(Door& door, Fore fg, Colour bg) {
   SetLocalColour(door, fg, bg);
   door.machine.screen.ClearTextArea();
   if (door.session.LocalMode) return;
   std::string out;
-  if (door.drop.AnsiFlag != 0) ColourSequence(door, fg, bg, out, true);
+  if (door.drop.AnsiFlag != 0) ColourSequence(door, fg.Number(), ColourNumber(bg), out, true);
   out += std::string(kAnsiPrefix) + "2J";
   Transmit(door, out);
 }

@@ -9,16 +9,16 @@
 namespace cs {
 
 // Appends to `out` the ANSI sequence that takes the caller's terminal from CurrentColour to
-// fg/bg and remembers the new state; appends nothing when nothing changes. `force` forgets
-// the remembered state first.
+// fg/bg (the PC's numbers: Fore::Number(), ColourNumber()) and remembers the new state; appends
+// nothing when nothing changes. `force` forgets the remembered state first.
 void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force);
 
 // Text in fg/bg on both screens, with (SendLine) or without (SendText) a line end. Ends the
 // session when the carrier is gone after sending.
-void SendLine(Door& door, int fg, int bg, std::string_view text);
-void SendText(Door& door, int fg, int bg, std::string_view text);
+void SendLine(Door& door, Fore fg, Colour bg, std::string_view text);
+void SendText(Door& door, Fore fg, Colour bg, std::string_view text);
 void BlankLines(Door& door, int count);
-void ClearScreen(Door& door, int fg, int bg);
+void ClearScreen(Door& door, Fore fg, Colour bg);
 void GotoRowCol(Door& door, int row, int col);
 // Text with its own escape codes, unchanged to the caller; interpreted locally like a DOS
 // ANSI driver would.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "door/base/colours.h"
 #include "door/base/log_line.h"
 #include "door/base/session_stop.h"
 #include "door/console/hot_keys.h"
@@ -17,10 +18,10 @@ namespace cs {
 
 namespace {
 
-constexpr std::uint8_t kBandAttr = 112;  // black on light grey
+constexpr Attr kBandAttr{colour::Black, colour::LightGrey};
 constexpr int kBandWidth = 80;
-constexpr int kMessageWindowAttr = 1 * 16 + 14;  // yellow on blue
-constexpr int kMessageFore = 31;                 // blinking white
+constexpr Attr kMessageWindowAttr{colour::Yellow, colour::Blue};
+constexpr Fore kMessageFore = colour::Blink + colour::White;
 
 // A number as the band shows it: a leading blank, or the minus sign in its place.
 std::string SignedNumber(long value) {
@@ -148,7 +149,7 @@ void RefreshStatusLine(Door& door) {
   if (door.TimeRunning) EnforceTimeLimit(door);
 }
 
-void PopupMessage(Door& door, int window_attr, int text_fg, std::string_view message, int& limit,
+void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view message, int& limit,
                   std::string& keys, bool no_status) {
   TextScreen& screen = door.machine.screen;
   const int cursor_row = screen.CursorRow();
@@ -162,24 +163,17 @@ void PopupMessage(Door& door, int window_attr, int text_fg, std::string_view mes
   std::string before_text;
   MirrorRegion(door, 11, left, 11, right, before, before_text);
 
-  int frame_fore = window_attr & 15;
-  if (window_attr & 128) frame_fore += 16;
-  const int frame_back = (window_attr >> 4) & 7;
   const bool local = door.session.LocalMode;
-  MakeWindow(door.machine, {.TopRow = 11,
-                            .LeftCol = left,
-                            .BottomRow = 11,
-                            .RightCol = right,
-                            .BorderStyle = kBorderDoubleTopBottom,
-                            .FrameFore = frame_fore,
-                            .FrameBack = frame_back,
-                            .ExplodeDelay = local ? 800 : 0,
-                            .Shadow = kShadowDarkLowerLeft,
-                            .TitleColour = 0,
+  MakeWindow(door.machine, {.Interior = {11, left, 11, right},
+                            .Look = {.Border = BorderStyle::DoubleTopBottom,
+                                     .Frame = window_attr,
+                                     .Shadow = {.style = ShadowStyle::DarkLowerLeft},
+                                     .TitleColour = std::nullopt,
+                                     .ExplodeDelay = local ? Exploding(800) : kOpenAtOnce},
                             .Title = "",
                             .VideoPage = 0,
                             .FastWrite = door.session.FastWrite});
-  DirectWrite(door.machine, 11, left + 1, message, ColourPairAttr(text_fg, frame_back),
+  DirectWrite(door.machine, 11, left + 1, message, Attr{text_fg, window_attr.back},
               door.session.FastWrite);
   if (!local) {
     std::vector<Cell> drawn;

@@ -17,7 +17,7 @@ void RefreshStatusLine(Door& door);
 
 // A one-line message in a framed window on both screens; waits for one of `keys` (ENTER when
 // empty) or for `limit` seconds. `keys` returns the key pressed.
-void PopupMessage(Door& door, int window_attr, int text_fg, std::string_view message, int& limit,
+void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view message, int& limit,
                   std::string& keys, bool no_status);
 
 // The time of day in whole seconds on the scale of SessionDeadline (seconds after the midnight

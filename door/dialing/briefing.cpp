@@ -21,16 +21,16 @@ namespace {
 
 constexpr char kEnter = '\r';
 
-void Lines(Door& door, int fg, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) SendLine(door, fg, 0, line);
+void Lines(Door& door, Fore fg, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) SendLine(door, fg, colour::Black, line);
 }
 
 // Asks for one of `keys` with the inactivity limit given (or the one in force when 0); a
 // time-out or a lost carrier ends the session. Returns the key taken.
-char AskKey(Door& door, int fg, const std::string& prompt, const std::string& keys, int limit,
+char AskKey(Door& door, Fore fg, const std::string& prompt, const std::string& keys, int limit,
             bool erase) {
   if (limit > 0) door.InactivityLimit = limit;
-  const std::optional<char> answer = PromptKey(door, fg, 0, prompt, keys, erase);
+  const std::optional<char> answer = PromptKey(door, fg, colour::Black, prompt, keys, erase);
   if (!answer) throw SessionStop{};
   return *answer;
 }
@@ -110,16 +110,16 @@ void ShowTollPolicy(Door& door) {
 }
 
 // One step of the ATA simulation: what is happening below, then what the caller would see.
-void SimulationStep(Door& door, int row, int fg, const char* explanation, int screen_row,
+void SimulationStep(Door& door, int row, Fore fg, const char* explanation, int screen_row,
                     const std::string& shows) {
   GotoRowCol(door, row, 1);
-  SendLine(door, fg, 0, explanation);
+  SendLine(door, fg, colour::Black, explanation);
   door.machine.clock.WaitSeconds(2);
   GotoRowCol(door, screen_row, 1);
   SendLine(door, colour::LightGrey, colour::Black, shows);
 }
 
-void NextStepPrompt(Door& door, int fg, const std::string& prompt) {
+void NextStepPrompt(Door& door, Fore fg, const std::string& prompt) {
   GotoRowCol(door, 21, 1);
   AskKey(door, fg, prompt, std::string(1, kEnter), 120, true);
 }
@@ -141,23 +141,25 @@ void RunSimulation(Door& door) {
   if (begin == 'A' || begin == 'a') return;
 
   const std::string next = "Press enter for the next step.";
-  SimulationStep(door, 12, 11, "1) You've disconnected.", 2, "NO CARRIER");
-  NextStepPrompt(door, 15, next);
-  SimulationStep(door, 13, 12, "2) You type ATA and DO NOT press enter.", 3, "ATA");
-  NextStepPrompt(door, 15, next);
-  SimulationStep(door, 14, 13, "3) You wait until Call-Sentinel calls (1 to 4 minutes, max).", 4,
-                 "RING");
+  SimulationStep(door, 12, colour::LightCyan, "1) You've disconnected.", 2, "NO CARRIER");
+  NextStepPrompt(door, colour::White, next);
+  SimulationStep(door, 13, colour::LightRed, "2) You type ATA and DO NOT press enter.", 3, "ATA");
+  NextStepPrompt(door, colour::White, next);
+  SimulationStep(door, 14, colour::LightMagenta,
+                 "3) You wait until Call-Sentinel calls (1 to 4 minutes, max).", 4, "RING");
   door.machine.clock.WaitSeconds(2);
   GotoRowCol(door, 5, 1);
   SendLine(door, colour::LightGrey, colour::Black, "RING");
-  NextStepPrompt(door, 15, next);
-  SimulationStep(door, 15, 14,
+  NextStepPrompt(door, colour::White, next);
+  SimulationStep(door, 15, colour::Yellow,
                  "4) You press enter, causing the waiting ATA command to be executed.", 6,
                  "CONNECT" + NumberText(door.drop.BbsBaud));
-  NextStepPrompt(door, 15, next);
-  SimulationStep(door, 16, 11, "5) The validation process (entering passwords) begins.", 7,
+  NextStepPrompt(door, colour::White, next);
+  SimulationStep(door, 16, colour::LightCyan,
+                 "5) The validation process (entering passwords) begins.", 7,
                  "This is Call-Sentinel calling for " + door.drop.UserName + " . . . ..");
-  NextStepPrompt(door, 12, "<WAITING> The simulation is concluded. Press enter to continue.");
+  NextStepPrompt(door, colour::LightRed,
+                 "<WAITING> The simulation is concluded. Press enter to continue.");
 }
 
 }  // namespace
@@ -320,8 +322,9 @@ CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
   BlankLines(door, 2);
   SendLine(door, colour::Blink + colour::LightMagenta, colour::Black,
            "  This is your last chance to bail out.");
-  const std::optional<char> last_chance = PromptKey(
-      door, 15, 0, "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", false);
+  const std::optional<char> last_chance =
+      PromptKey(door, colour::White, colour::Black,
+                "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", false);
   if (!last_chance || (*last_chance != 'A' && *last_chance != 'a')) {
     LogLine(door, "  User opted to disconnect and begin verification at " + dial_number + ".");
     if (!last_chance) throw SessionStop{};

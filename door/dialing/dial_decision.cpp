@@ -30,9 +30,10 @@ bool AskTollQuestion(Door& door, const std::string& number) {
                             ". Is this a toll call? (N/y):");
 }
 
-[[noreturn]] void ReturnAfterRefusal(Door& door, int fg) {
+[[noreturn]] void ReturnAfterRefusal(Door& door, Fore fg) {
   BlankLines(door, 1);
-  SendLine(door, fg, 0, "  Returning you to " + door.cfg.BbsName + ". Please try again!");
+  SendLine(door, fg, colour::Black,
+           "  Returning you to " + door.cfg.BbsName + ". Please try again!");
   door.machine.clock.WaitSeconds(2);
   throw SessionStop{};
 }
@@ -56,19 +57,19 @@ bool AskCouldBeToll(Door& door) {
 }
 
 void RefuseLongDistance(Door& door, bool area_code_wording) {
-  const int fg = area_code_wording ? 14 : 12;
+  const Fore fg = area_code_wording ? colour::Yellow : colour::LightRed;
   BlankLines(door, 1);
   LogLine(door, "  User has requested to make a long distance call out of LD hours.");
   if (door.cfg.LongDistance) {
-    SendLine(door, fg, 0,
+    SendLine(door, fg, colour::Black,
              "  Long distance or toll calls made only from" +
                  DailyHoursText(door.cfg.LdStartHour, door.cfg.LdEndHour));
   } else {
-    SendLine(door, fg, 0,
+    SendLine(door, fg, colour::Black,
              area_code_wording
                  ? "  In order to cut costs, this system doesn't make calls to your area code. "
                  : "  In order to cut costs, this system doesn't make long distance calls. ");
-    SendLine(door, fg, 0,
+    SendLine(door, fg, colour::Black,
              "  Please leave a comment to the sysop. He'll take care of your validation.");
   }
   ReturnAfterRefusal(door, fg);
@@ -87,7 +88,7 @@ void RefuseToll(Door& door) {
     SendLine(door, colour::LightRed, colour::Black,
              "  Please leave a comment to the sysop. He'll take care of your validation.");
   }
-  ReturnAfterRefusal(door, 12);
+  ReturnAfterRefusal(door, colour::LightRed);
 }
 
 void RefuseOutOfRange(Door& door) {

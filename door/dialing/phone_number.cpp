@@ -13,8 +13,8 @@ namespace cs {
 
 namespace {
 
-constexpr int kPromptAttr = 0 * 16 + 15;  // bright white on black
-constexpr int kFieldAttr = 1 * 16 + 14;   // yellow on blue
+constexpr Attr kPromptAttr{colour::White, colour::Black};
+constexpr Attr kFieldAttr{colour::Yellow, colour::Blue};
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/base/colours.h"
 #include "door/base/log_line.h"
 #include "door/modem/modem.h"
 #include "platform/files.h"
@@ -16,12 +17,12 @@ constexpr std::uint8_t kBar = 179;  // the box-drawing vertical line
 // For the sysop only: the caller is still on line while the port settles.
 void ShowSettleNotice(Door& door) {
   TextScreen& screen = door.machine.screen;
-  const std::uint8_t frame = MakeAttr(8, 7);
+  const Attr frame{colour::DarkGrey, colour::LightGrey};
   const std::string text = " (LOCAL ONLY) Allowing port to settle (2-5 seconds . . .  .) ";
   const std::string bars(text.size() + 2, static_cast<char>(kBar));
   screen.WriteText(11, 9, bars, frame);
   screen.WriteText(12, 9, std::string(1, static_cast<char>(kBar)), frame);
-  screen.WriteText(12, 10, text, MakeAttr(15, 4));
+  screen.WriteText(12, 10, text, Attr{colour::White, colour::Red});
   screen.WriteText(12, 10 + static_cast<int>(text.size()), std::string(1, static_cast<char>(kBar)),
                    frame);
   screen.WriteText(13, 9, bars, frame);
@@ -29,13 +30,13 @@ void ShowSettleNotice(Door& door) {
 
 void ShowCredits(Door& door) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(15, 0);
+  screen.SetColour(colour::White, colour::Black);
   screen.ClearTextArea();
   screen.NewLine();
   screen.Print("  " + std::string(kNameVersion) + "  -  call-back verification for Remote Access");
   screen.NewLine();
   screen.NewLine();
-  screen.SetColour(7, 0);
+  screen.SetColour(colour::LightGrey, colour::Black);
   screen.Print("  Serial ports through gensio; screen and keys through ncurses.");
   screen.NewLine();
   screen.SetCursor(23, 1);
@@ -45,11 +46,11 @@ void ShowCredits(Door& door) {
 
 void EndSession(Door& door) {
   TextScreen& screen = door.machine.screen;
-  screen.SetColour(7, 0);
+  screen.SetColour(colour::LightGrey, colour::Black);
   screen.ClearTextArea();
 
   if (!CarrierPresent(door)) {
-    screen.SetColour(31, 0);
+    screen.SetColour(colour::Blink + colour::White, colour::Black);
     screen.ClearTextArea();
     screen.NewLine();
     screen.Print("Carrier has been lost! Going down.");

@@ -39,15 +39,15 @@ std::string WithoutTrailingBlanks(std::string text) {
 // One password question with three tries. `matches` judges the typed field. The question is
 // drawn again at the same place for every try.
 template <typename Match>
-void AskPassword(Door& door, std::string_view prompt, int prompt_fg, int field_fg, int width,
+void AskPassword(Door& door, std::string_view prompt, Colour prompt_fg, Colour field_fg, int width,
                  int wrong_limit, bool mask, const std::string& failure_log, Match matches) {
   int row = 0, col = 0;
   for (int wrong = 0;;) {
     const InputResult input =
         InputLine(door, {.prompt = prompt,
-                         .prompt_attr = prompt_fg,
+                         .prompt_attr = {prompt_fg, colour::Black},
                          .value = std::string(static_cast<std::size_t>(width), ' '),
-                         .field_attr = 4 * 16 + field_fg,
+                         .field_attr = {field_fg, colour::Red},
                          .row = row,
                          .col = col,
                          .mask = mask});
@@ -105,7 +105,7 @@ void VerifyCaller(Door& door) {
   BlankLines(door, 1);
 
   const std::string session_password = door.session.SessionPassword;
-  AskPassword(door, "  Enter your SESSION password: ", 15, 15, 8, 35, false,
+  AskPassword(door, "  Enter your SESSION password: ", colour::White, colour::White, 8, 35, false,
               "  !!! User failed to enter correct session password (3 trys). !!!",
               [&](const std::string& typed) { return typed == session_password; });
 
@@ -113,7 +113,7 @@ void VerifyCaller(Door& door) {
   // The log-on password is the caller's lasting secret: it is echoed masked.
   const std::string logon = Upper(door.exit_info.LogonPassword());
   AskPassword(
-      door, "  Enter your BBS log-on password: ", 14, 14, 15, 45, true,
+      door, "  Enter your BBS log-on password: ", colour::Yellow, colour::Yellow, 15, 45, true,
       "  !!! User failed to enter correct BBS password (3 trys). !!!",
       [&](const std::string& typed) { return Upper(WithoutTrailingBlanks(typed)) == logon; });
 
@@ -126,17 +126,17 @@ void VerifyCaller(Door& door) {
   if (!UpdateRecord(door)) {
     // Nobody may be told the new level is his: the BBS will read the old record back.
     LogLine(door, "  !!! Validation NOT saved: the user keeps his old record. !!!");
-    SendLine(door, 12, 0,
+    SendLine(door, colour::LightRed, colour::Black,
              "  Sorry, your record could NOT be updated. The sysop will validate you.");
     CopyReportLine(door,
                    "EXITINFO.BBS could not be written: the caller's validation was NOT saved.");
     if (door.session.LongDistanceCall) {
-      SendLine(door, 11, 0, "  Please disconnect now.");
+      SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
       ShowLocal(door, "");
       HangUpWhileCarrier(door, 1);
       throw SessionStop{};
     }
-    SendLine(door, 15, 0, "  Returning to " + cfg.BbsName + " . . . ..");
+    SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
     door.machine.clock.WaitSeconds(2);
     return;
   }

@@ -103,7 +103,7 @@ TEST(AnsiTerminal, EscapeSplitAcrossWritesStillActs) {
 
 TEST(AnsiTerminal, ScrollsOnlyItsOwnRows) {
   TextScreen screen;
-  screen.WriteText(25, 1, "status band", 0x70);
+  screen.WriteText(25, 1, "status band", {Colour::Black, Colour::LightGrey});
   AnsiTerminal term(screen, 24);
   term.Write("first\r\n");
   for (int i = 0; i < 23; ++i) term.Write("line\r\n");

@@ -7,15 +7,15 @@ namespace {
 
 TEST(TextScreen, PrintWrapsAndScrollsOnlyTheTextArea) {
   TextScreen s;
-  s.WriteText(25, 1, "status", MakeAttr(0, 7));
-  s.SetColour(14, 1);
+  s.WriteText(25, 1, "status", {Colour::Black, Colour::LightGrey});
+  s.SetColour(Colour::Yellow, Colour::Blue);
   for (int i = 0; i < 30; ++i) {
     s.Print("line " + std::to_string(i));
     s.NewLine();
   }
   EXPECT_EQ(s.RowText(23).substr(0, 7), "line 29");
   EXPECT_EQ(s.RowText(25).substr(0, 6), "status");
-  EXPECT_EQ(s.At(1, 1).attr, MakeAttr(14, 1));
+  EXPECT_EQ(s.At(1, 1).attr, (Attr{Colour::Yellow, Colour::Blue}.Byte()));
   EXPECT_EQ(s.CursorRow(), 24);
 }
 
@@ -29,7 +29,7 @@ TEST(TextScreen, EightyCharactersThenNewLineLeaveNoEmptyRow) {
 
 TEST(TextScreen, ScrollRectMovesOnlyTheRectangle) {
   TextScreen s;
-  for (int r = 1; r <= 5; ++r) s.WriteText(r, 1, std::string(1, char('0' + r)) + "abc", 7);
+  for (int r = 1; r <= 5; ++r) s.WriteText(r, 1, std::string(1, char('0' + r)) + "abc", Attr{});
   s.ScrollRect(2, 1, 4, 2, 1, 0x17);
   EXPECT_EQ(s.RowText(2).substr(0, 4), "3abc");
   EXPECT_EQ(s.RowText(3).substr(0, 4), "4abc");
@@ -38,10 +38,13 @@ TEST(TextScreen, ScrollRectMovesOnlyTheRectangle) {
   EXPECT_EQ(s.RowText(5).substr(0, 4), "5abc");
 }
 
-TEST(MakeAttr, BlinkAndBackground) {
-  EXPECT_EQ(MakeAttr(0, 7), 112);
-  EXPECT_EQ(MakeAttr(31, 0), 0x8F);
-  EXPECT_EQ(MakeAttr(15, 4), 0x4F);
+TEST(Attr, ByteHoldsBackgroundForegroundAndBlink) {
+  EXPECT_EQ((Attr{Colour::Black, Colour::LightGrey}.Byte()), 112);
+  EXPECT_EQ((Attr{Blinking(Colour::White), Colour::Black}.Byte()), 0x8F);
+  EXPECT_EQ((Attr{Colour::White, Colour::Red}.Byte()), 0x4F);
+  EXPECT_EQ((Attr{}.Byte()), 0x07);
+  // Eight backgrounds: a bright one shows as its dark half and never turns on the blink bit.
+  EXPECT_EQ((Attr{Colour::Yellow, Colour::White}.Byte()), 0x7E);
 }
 
 }  // namespace

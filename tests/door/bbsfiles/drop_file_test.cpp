@@ -176,8 +176,9 @@ TEST(ReadDropFile, FilesTable) {
                 "INVALID DROP FILE SPECIFIED: This program supports . .  .");
       EXPECT_EQ(Row(rig.sim.screen, 2), "");
       EXPECT_EQ(Row(rig.sim.screen, 3), "         DORINFOx.DEF   from Remote Access ONLY");
-      EXPECT_EQ(rig.sim.screen.At(1, 1).attr, MakeAttr(31, 0));
-      EXPECT_EQ(rig.sim.screen.At(1, 30).attr, MakeAttr(7, 0));
+      EXPECT_EQ(rig.sim.screen.At(1, 1).attr,
+                (Attr{Blinking(Colour::White), Colour::Black}.Byte()));
+      EXPECT_EQ(rig.sim.screen.At(1, 30).attr, (Attr{Colour::LightGrey, Colour::Black}.Byte()));
       EXPECT_EQ(rig.sim.screen.Beeps(), 1);
       EXPECT_DOUBLE_EQ(rig.sim.clock.Now() - start, 3.0);
     } else {

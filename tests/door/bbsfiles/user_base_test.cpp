@@ -169,7 +169,7 @@ TEST_F(UserBase, AMissingUserBaseEndsTheSessionWithALocalReport) {
   bool dup = false;
   EXPECT_TRUE(Scan(dup));
   EXPECT_EQ(shown.substr(0, 27), "UNABLE TO LOCATE USERS.BBS ");
-  EXPECT_EQ(attr, MakeAttr(31, 0));
+  EXPECT_EQ(attr, (Attr{Blinking(Colour::White), Colour::Black}.Byte()));
   EXPECT_NE(Log().find("  !!! Unable to locate USERS.BBS at " + (dir / "nothere.bbs").string() +
                        " - session ended. !!!\r\n"),
             std::string::npos)

@@ -24,8 +24,8 @@ std::string Trimmed(const TextScreen& screen, int row) {
 class Chat : public PromptUnderWay {};
 
 TEST_F(Chat, BreaksIntoAPromptAndGivesBothScreensAndTheTimeBack) {
-  SendLine(door, 7, 0, "Line one");
-  SendLine(door, 7, 0, "Line two");
+  SendLine(door, Colour::LightGrey, Colour::Black, "Line one");
+  SendLine(door, Colour::LightGrey, Colour::Black, "Line two");
   std::vector<Cell> local_before;
   std::vector<std::string> caller_before_rows;
   Later(1, [&] {

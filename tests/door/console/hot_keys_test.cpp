@@ -106,7 +106,7 @@ struct ReturnCase {
 class ReturnToBbs : public HotKeysInAPrompt, public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(ReturnToBbs, AsksTheSysopAloneOnRow24) {
-  SendLine(door, 7, 0, "Some text the caller reads.");
+  SendLine(door, Colour::LightGrey, Colour::Black, "Some text the caller reads.");
   SysopPresses(5, kAltX);
   TextScreen asking;
   std::size_t sent_before = 0, sent_after = 0;

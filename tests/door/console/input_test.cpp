@@ -29,8 +29,9 @@ TEST(Elapsed, CountsAcrossMidnight) {
 TEST_F(PromptTest, EnterPicksTheDefaultAndShowsABlank) {
   caller.When("(Y/n):", "\r");
   door.InactivityLimit = 120;
-  SendLine(door, 7, 0, "before");
-  const std::optional<char> key = PromptKey(door, 7, 0, "Continue? (Y/n):", "YyNn\r", false);
+  SendLine(door, Colour::LightGrey, Colour::Black, "before");
+  const std::optional<char> key =
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Continue? (Y/n):", "YyNn\r", false);
   ASSERT_TRUE(key);
   EXPECT_EQ(*key, '\r');
   EXPECT_EQ(caller.Row(2), "Continue? (Y/n):");
@@ -48,7 +49,8 @@ TEST_F(PromptTest, AllowedKeyFromEitherSideIsEchoed) {
     else
       m.keyboard.Press('n', start + 3.0);
     door.InactivityLimit = 120;
-    const std::optional<char> key = PromptKey(door, 14, 0, "Sure?", "YyNn\r", false);
+    const std::optional<char> key =
+        PromptKey(door, Colour::Yellow, Colour::Black, "Sure?", "YyNn\r", false);
     ASSERT_TRUE(key);
     EXPECT_EQ(*key, from_caller ? 'Y' : 'n');
     EXPECT_NEAR(Since(start), 3.0, 0.3);
@@ -66,7 +68,8 @@ TEST_F(PromptTest, TimesOutAfterTheLimitWhateverElseArrives) {
   caller.Type(std::string("\x00\xff\x1b[A\x80\x9b", 7), 10.0);
   m.keyboard.Press(kUp, start + 20.0);
   door.InactivityLimit = 35;
-  const std::optional<char> key = PromptKey(door, 7, 0, "Well?", "YyNn\r", false);
+  const std::optional<char> key =
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Well?", "YyNn\r", false);
   EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 35.0, 1.0);
   EXPECT_EQ(caller.Row(1), "Well?");
@@ -80,7 +83,8 @@ class MidnightPrompt : public ConsoleTest {
 TEST_F(MidnightPrompt, TimeOutCountsOnPastMidnight) {
   const double start = m.clock.Now();
   door.InactivityLimit = 35;
-  const std::optional<char> key = PromptKey(door, 7, 0, "Press ENTER", "\r", false);
+  const std::optional<char> key =
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Press ENTER", "\r", false);
   EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 35.0, 1.0);
   EXPECT_LT(m.clock.TimeOfDay(), 60.0);
@@ -90,7 +94,8 @@ TEST_F(PromptTest, CarrierDropEndsTheWaitAtOnce) {
   const double start = m.clock.Now();
   caller.HangUp(5.0);
   door.InactivityLimit = 120;
-  const std::optional<char> key = PromptKey(door, 7, 0, "Press ENTER", "\r", false);
+  const std::optional<char> key =
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Press ENTER", "\r", false);
   EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 5.0, 0.3);
 }
@@ -100,8 +105,8 @@ TEST_F(PromptTest, ErasedPromptLeavesBothScreensBlank) {
     GotoRowCol(door, 5, 1);
     caller.Type(answer, 1.0);
     door.InactivityLimit = 120;
-    const std::optional<char> key =
-        PromptKey(door, 15, 0, "  Would you like a simulation (Y,n):", "YyNn\r", true);
+    const std::optional<char> key = PromptKey(
+        door, Colour::White, Colour::Black, "  Would you like a simulation (Y,n):", "YyNn\r", true);
     EXPECT_EQ(std::string(1, key.value_or(0)), answer);
     EXPECT_EQ(caller.Row(5), "");
     EXPECT_EQ(caller.CursorRow(), 5);
@@ -117,7 +122,8 @@ TEST_F(PromptTest, LocalModeListensOnlyToTheKeyboard) {
   m.serial.Deliver("y");  // never read
   m.keyboard.Press('N', m.clock.Now() + 2.0);
   door.InactivityLimit = 120;
-  const std::optional<char> key = PromptKey(door, 7, 0, "Local?", "YyNn", false);
+  const std::optional<char> key =
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Local?", "YyNn", false);
   ASSERT_TRUE(key);
   EXPECT_EQ(*key, 'N');
   EXPECT_EQ(m.serial.Sent(), "");
@@ -150,9 +156,9 @@ TEST_P(LineEditing, EditsTheFieldOnBothScreens) {
   std::string field = t.field;
   int row = 3, col = 1;
   const InputResult input = InputLine(door, {.prompt = "Prompt",
-                                             .prompt_attr = 15,
+                                             .prompt_attr = {Colour::White, Colour::Black},
                                              .value = field,
-                                             .field_attr = 0x4F,
+                                             .field_attr = {Colour::White, Colour::Red},
                                              .row = row,
                                              .col = col,
                                              .char_set = t.char_set,
@@ -217,9 +223,9 @@ TEST_F(PromptTest, CursorStartsBehindTheValue) {
       EXPECT_EQ(m.screen.CursorCol(), c.cursor_col) << c.field;
     });
     const InputResult input = InputLine(door, {.prompt = "Code",
-                                               .prompt_attr = 15,
+                                               .prompt_attr = {Colour::White, Colour::Black},
                                                .value = field,
-                                               .field_attr = 0x1E,
+                                               .field_attr = {Colour::Yellow, Colour::Blue},
                                                .row = row,
                                                .col = col,
                                                .char_set = CharSet::Digits,
@@ -235,9 +241,9 @@ TEST_F(PromptTest, FieldAndPromptShowInTheirColours) {
   int row = 0, col = 0;
   GotoRowCol(door, 6, 3);
   const InputResult input = InputLine(door, {.prompt = "Name",
-                                             .prompt_attr = 15,
+                                             .prompt_attr = {Colour::White, Colour::Black},
                                              .value = field,
-                                             .field_attr = 0x4F,
+                                             .field_attr = {Colour::White, Colour::Red},
                                              .row = row,
                                              .col = col,
                                              .char_set = CharSet::Printable,
@@ -262,9 +268,9 @@ TEST_F(PromptTest, MaskedFieldShowsAsterisksOnBothScreens) {
   std::string field(15, ' ');
   int row = 2, col = 1;
   const InputResult input = InputLine(door, {.prompt = "Password",
-                                             .prompt_attr = 15,
+                                             .prompt_attr = {Colour::White, Colour::Black},
                                              .value = field,
-                                             .field_attr = 0x4F,
+                                             .field_attr = {Colour::White, Colour::Red},
                                              .row = row,
                                              .col = col,
                                              .char_set = CharSet::Printable,
@@ -285,9 +291,9 @@ TEST_F(PromptTest, InputTimesOutAfter180SecondsWithoutAnAcceptedKey) {
   std::string field(6, ' ');
   int row = 1, col = 1;
   const InputResult input = InputLine(door, {.prompt = "Area code",
-                                             .prompt_attr = 15,
+                                             .prompt_attr = {Colour::White, Colour::Black},
                                              .value = field,
-                                             .field_attr = 0x1E,
+                                             .field_attr = {Colour::Yellow, Colour::Blue},
                                              .row = row,
                                              .col = col,
                                              .char_set = CharSet::Printable,
@@ -307,9 +313,9 @@ TEST_F(PromptTest, InputEndsWhenTheCarrierDrops) {
   std::string field(8, ' ');
   int row = 1, col = 1;
   const InputResult input = InputLine(door, {.prompt = "Password",
-                                             .prompt_attr = 15,
+                                             .prompt_attr = {Colour::White, Colour::Black},
                                              .value = field,
-                                             .field_attr = 0x4F,
+                                             .field_attr = {Colour::White, Colour::Red},
                                              .row = row,
                                              .col = col,
                                              .char_set = CharSet::Printable,
@@ -325,9 +331,9 @@ TEST_F(PromptTest, ErasedInputLeavesTheRowBlank) {
   std::string field(3, ' ');
   int row = 8, col = 5;
   const InputResult input = InputLine(door, {.prompt = "Number",
-                                             .prompt_attr = 15,
+                                             .prompt_attr = {Colour::White, Colour::Black},
                                              .value = field,
-                                             .field_attr = 0x1E,
+                                             .field_attr = {Colour::Yellow, Colour::Blue},
                                              .row = row,
                                              .col = col,
                                              .char_set = CharSet::Digits,

@@ -48,7 +48,7 @@ TEST_F(OutputTest, LineEndsWithCrAloneWhenTheTerminalHasWrapped) {
   } cases[] = {{0, "\r\n"}, {79, "\r\n"}, {80, "\r"}, {81, "\r\n"}, {160, "\r"}};
   for (const auto& c : cases) {
     m.serial.ClearSent();
-    SendLine(door, 7, 0, std::string(c.length, 'x'));
+    SendLine(door, Colour::LightGrey, Colour::Black, std::string(c.length, 'x'));
     const std::string& sent = m.serial.Sent();
     EXPECT_EQ(sent.substr(sent.size() - c.end.size()), c.end) << c.length << " characters";
     EXPECT_NE(sent[sent.size() - c.end.size() - 1], '\r') << c.length << " characters";
@@ -56,10 +56,10 @@ TEST_F(OutputTest, LineEndsWithCrAloneWhenTheTerminalHasWrapped) {
 }
 
 TEST_F(OutputTest, FullRowFollowedByNextLineLeavesNoGapOnEitherScreen) {
-  ClearScreen(door, 7, 0);
-  SendLine(door, 14, 1, std::string(80, '='));
-  SendText(door, 12, 0, "next");
-  SendLine(door, 12, 0, " line");
+  ClearScreen(door, Colour::LightGrey, Colour::Black);
+  SendLine(door, Colour::Yellow, Colour::Blue, std::string(80, '='));
+  SendText(door, Colour::LightRed, Colour::Black, "next");
+  SendLine(door, Colour::LightRed, Colour::Black, " line");
   EXPECT_EQ(caller.Row(1), std::string(80, '='));
   EXPECT_EQ(caller.Row(2), "next line");
   EXPECT_EQ(caller.Foreground(1, 80), 14);
@@ -84,15 +84,15 @@ TEST_F(OutputTest, AnsiFlagDecidesWhichOperationsSendColours) {
     door.colour = CurrentColour{};
     door.drop.AnsiFlag = c.ansi;
     m.serial.ClearSent();
-    SendLine(door, 14, 0, "Hi");
-    ClearScreen(door, 7, 1);
+    SendLine(door, Colour::Yellow, Colour::Black, "Hi");
+    ClearScreen(door, Colour::LightGrey, Colour::Blue);
     GotoRowCol(door, 3, 4);
     EXPECT_EQ(m.serial.Sent(), c.expected) << "AnsiFlag " << c.ansi;
   }
   // Cleared in the given colours with the cursor at home, on both screens; the status row
   // of the local screen is not part of the text area.
   EXPECT_EQ(caller.Background(10, 10), 1);
-  EXPECT_EQ(m.screen.At(10, 10).attr, MakeAttr(7, 1));
+  EXPECT_EQ(m.screen.At(10, 10).attr, (Attr{Colour::LightGrey, Colour::Blue}.Byte()));
   EXPECT_EQ(caller.CursorRow(), 3);
   EXPECT_EQ(caller.CursorCol(), 4);
 }
@@ -136,9 +136,12 @@ TEST_F(OutputTest, CursorOutsideTheScreenMovesNothing) {
 TEST_F(OutputTest, LostCarrierEndsTheSessionBeforeAnythingIsSent) {
   line.Hangup();
   const std::vector<std::function<void()>> outputs = {
-      [&] { BlankLines(door, 2); },       [&] { ClearScreen(door, 7, 0); },
-      [&] { GotoRowCol(door, 2, 2); },    [&] { SendText(door, 7, 0, "x"); },
-      [&] { SendLine(door, 7, 0, "x"); }, [&] { SendRaw(door, "x"); },
+      [&] { BlankLines(door, 2); },
+      [&] { ClearScreen(door, Colour::LightGrey, Colour::Black); },
+      [&] { GotoRowCol(door, 2, 2); },
+      [&] { SendText(door, Colour::LightGrey, Colour::Black, "x"); },
+      [&] { SendLine(door, Colour::LightGrey, Colour::Black, "x"); },
+      [&] { SendRaw(door, "x"); },
       [&] { Transmit(door, "\b \b"); },
   };
   for (const auto& output : outputs) {
@@ -151,8 +154,8 @@ TEST_F(OutputTest, LostCarrierEndsTheSessionBeforeAnythingIsSent) {
 TEST_F(OutputTest, LocalModeDrawsLocallyAndSendsNothing) {
   door.session.LocalMode = true;
   line.Hangup();  // not even looked at
-  ClearScreen(door, 7, 0);
-  SendLine(door, 14, 0, "local only");
+  ClearScreen(door, Colour::LightGrey, Colour::Black);
+  SendLine(door, Colour::Yellow, Colour::Black, "local only");
   BlankLines(door, 1);
   GotoRowCol(door, 10, 3);
   SendRaw(door, "\x1b[1;31mred");
@@ -162,23 +165,23 @@ TEST_F(OutputTest, LocalModeDrawsLocallyAndSendsNothing) {
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_EQ(LocalRow(1), "local only");
   EXPECT_EQ(LocalRow(10), "  red");
-  EXPECT_EQ(m.screen.At(10, 3).attr, MakeAttr(12, 0));
+  EXPECT_EQ(m.screen.At(10, 3).attr, (Attr{Colour::LightRed, Colour::Black}.Byte()));
 }
 
 TEST_F(OutputTest, RawTextReachesTheCallerUnchangedAndLooksTheSameLocally) {
-  m.screen.WriteText(25, 1, "status", 0x70);
+  m.screen.WriteText(25, 1, "status", {Colour::Black, Colour::LightGrey});
   const std::string art =
       "\x1b[2J\x1b[1;33;44m\xc9\xcd\xcd\xbb\x1b[0m Welcome\r\n"
       "\x1b[5;31mblink\x1b[0m \x1b[s\x1b[10;70Hfar\x1b[u\x80\x9f back\r\n" +
       std::string(120, '#') + "\r\n";
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, Colour::LightGrey, Colour::Black);
   m.serial.ClearSent();
   SendRaw(door, art.substr(0, 12));  // an escape code split between two writes
   SendRaw(door, art.substr(12));
   EXPECT_EQ(m.serial.Sent(), art);
   EXPECT_EQ(caller.Row(1), "\xc9\xcd\xcd\xbb Welcome");
   EXPECT_EQ(caller.Row(2), "blink \x80\x9f back");
-  EXPECT_EQ(caller.At(1, 1).attr, MakeAttr(14, 1));
+  EXPECT_EQ(caller.At(1, 1).attr, (Attr{Colour::Yellow, Colour::Blue}.Byte()));
   EXPECT_TRUE(caller.Blinks(2, 1));
   EXPECT_EQ(caller.Row(10).substr(69), "far");
   ExpectSameScreens(1, 24);
@@ -187,21 +190,21 @@ TEST_F(OutputTest, RawTextReachesTheCallerUnchangedAndLooksTheSameLocally) {
 }
 
 TEST_F(OutputTest, RawTextStartsWhereOtherOutputLeftTheCursor) {
-  ClearScreen(door, 7, 0);
+  ClearScreen(door, Colour::LightGrey, Colour::Black);
   SendRaw(door, "\x1b[1;32mgreen ");
   GotoRowCol(door, 5, 10);
-  SendText(door, 14, 1, "yellow ");
+  SendText(door, Colour::Yellow, Colour::Blue, "yellow ");
   SendRaw(door, "raw \x1b[0;36mcyan");
   EXPECT_EQ(LocalRow(5), "         yellow raw cyan");
-  EXPECT_EQ(m.screen.At(5, 17).attr, MakeAttr(14, 1));
-  EXPECT_EQ(m.screen.At(5, 21).attr, MakeAttr(3, 0));
+  EXPECT_EQ(m.screen.At(5, 17).attr, (Attr{Colour::Yellow, Colour::Blue}.Byte()));
+  EXPECT_EQ(m.screen.At(5, 21).attr, (Attr{Colour::Cyan, Colour::Black}.Byte()));
   ExpectSameScreens(1, 24);
 }
 
 TEST_F(OutputTest, MirrorRepaintsTheWindowRectangleOnTheCallersScreen) {
   // A window's inner area at rows 11..11, columns 30..40 takes rows 10..13, 27..41.
-  m.screen.SetAttrRect(10, 27, 13, 41, MakeAttr(14, 1));
-  m.screen.WriteText(11, 30, "Hello there", MakeAttr(14, 1));
+  m.screen.SetAttrRect({10, 27, 13, 41}, {Colour::Yellow, Colour::Blue});
+  m.screen.WriteText(11, 30, "Hello there", {Colour::Yellow, Colour::Blue});
   std::vector<Cell> cells;
   std::string out;
   MirrorRegion(door, 11, 30, 11, 40, cells, out);
@@ -215,7 +218,9 @@ TEST_F(OutputTest, MirrorRepaintsTheWindowRectangleOnTheCallersScreen) {
     for (int c = 27; c <= 41; ++c) ASSERT_EQ(caller.At(r, c), m.screen.At(r, c));
 
   // A blinking cell sends no background code; the first cell's sequence is always forced.
-  m.screen.Put(10, 27, Cell{'*', static_cast<std::uint8_t>(0x80 | MakeAttr(12, 0))});
+  m.screen.Put(
+      10, 27,
+      Cell{'*', static_cast<std::uint8_t>(0x80 | (Attr{Colour::LightRed, Colour::Black}.Byte()))});
   out.clear();
   MirrorRegion(door, 11, 30, 11, 40, cells, out);
   const std::string start = E + "10;27H" + E + "1;31m*" + E + "33;44m ";
@@ -224,7 +229,7 @@ TEST_F(OutputTest, MirrorRepaintsTheWindowRectangleOnTheCallersScreen) {
 
 TEST_F(OutputTest, MirrorWithoutAnsiSendsOnlyPositionsAndCharacters) {
   door.drop.AnsiFlag = 0;
-  m.screen.WriteText(1, 1, "ab", MakeAttr(14, 1));
+  m.screen.WriteText(1, 1, "ab", {Colour::Yellow, Colour::Blue});
   std::vector<Cell> cells;
   std::string out;
   MirrorRegion(door, 2, 4, 1, 2, cells, out);  // rows 1..3, columns 1..3

@@ -111,7 +111,7 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   door.drop.SessionDeadline = static_cast<std::int32_t>(At(120));
   // The window opens over text both screens show.
   GotoRowCol(door, 11, 1);
-  SendText(door, 7, 0, std::string(79, '.'));
+  SendText(door, Colour::LightGrey, Colour::Black, std::string(79, '.'));
   const auto local_before = m.screen.ReadRect(1, 1, 24, 80);
   const auto caller_before = caller.Screen().ReadRect(1, 1, 24, 80);
   TextScreen local_during, caller_during;
@@ -175,8 +175,8 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
   char answer = 0;  // the key the prompt took
   bool timed_out = false;
   auto ask = [&] {
-    const std::optional<char> key =
-        PromptKey(door, 7, 0, "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    const std::optional<char> key = PromptKey(door, Colour::LightGrey, Colour::Black,
+                                              "Do you wish to continue? (Y/n):", "YyNn\r", false);
     timed_out = !key;
     answer = key.value_or(0);
   };

@@ -125,7 +125,7 @@ TEST_F(TextFileTest, LocalModeShowsLocallyAndOnlyTheLocalEnterCounts) {
   EXPECT_NEAR(Since(start), 20.0, 0.3);
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_EQ(LocalRow(1), "Local welcome");
-  EXPECT_EQ(m.screen.At(1, 1).attr, MakeAttr(12, 0));
+  EXPECT_EQ(m.screen.At(1, 1).attr, (Attr{Colour::LightRed, Colour::Black}.Byte()));
 }
 
 TEST_F(TextFileTest, BinaryContentAndAHugeLineArriveUnchanged) {

@@ -55,7 +55,7 @@ TEST(EndSession, WaysOutTable) {
 
     EXPECT_EQ(Row(during, 2) == "Carrier has been lost! Going down.", c.carrier_text);
     if (c.carrier_text) {
-      EXPECT_EQ(during.At(2, 1).attr, MakeAttr(31, 0));
+      EXPECT_EQ(during.At(2, 1).attr, (Attr{Blinking(Colour::White), Colour::Black}.Byte()));
     }
     EXPECT_EQ(Row(during, 12) ==
                   "        \xb3 (LOCAL ONLY) Allowing port to settle (2-5 seconds . . .  .) \xb3",
@@ -63,10 +63,10 @@ TEST(EndSession, WaysOutTable) {
     if (c.settle_notice) {
       EXPECT_EQ(Row(during, 11), "        " + std::string(63, '\xb3'));
       EXPECT_EQ(Row(during, 13), "        " + std::string(63, '\xb3'));
-      EXPECT_EQ(during.At(11, 9).attr, MakeAttr(8, 7));
-      EXPECT_EQ(during.At(12, 9).attr, MakeAttr(8, 7));
-      EXPECT_EQ(during.At(12, 10).attr, MakeAttr(15, 4));
-      EXPECT_EQ(during.At(12, 71).attr, MakeAttr(8, 7));
+      EXPECT_EQ(during.At(11, 9).attr, (Attr{Colour::DarkGrey, Colour::LightGrey}.Byte()));
+      EXPECT_EQ(during.At(12, 9).attr, (Attr{Colour::DarkGrey, Colour::LightGrey}.Byte()));
+      EXPECT_EQ(during.At(12, 10).attr, (Attr{Colour::White, Colour::Red}.Byte()));
+      EXPECT_EQ(during.At(12, 71).attr, (Attr{Colour::DarkGrey, Colour::LightGrey}.Byte()));
     }
     EXPECT_DOUBLE_EQ(rig.sim.clock.Now() - start, c.local ? 0.0 : 2.0);
 
