@@ -117,11 +117,11 @@ struct RealDoor {
     door = std::make_unique<cs::Door>(machine, dir);
     door->drop.AnsiFlag = 1;
     door->drop.ComPort = 1;
-    if (!port.Open({1, 8, 0, 2400, 2})) {
+    if (!port.Open(cs::PortSettings{})) {
       std::fprintf(stderr, "cannot open the port: %s\n", port.LastError().c_str());
       std::exit(1);
     }
-    port.SetCarrierWatch(1);
+    port.SetCarrierWatch(cs::CarrierWatchMode::GiveUp);
     door->session.PortOpened = true;
   }
 };

@@ -42,7 +42,7 @@ class NoSerialPort : public cs::SerialPort {
   bool SendChar(char) override { return false; }
   bool CarrierLost() override { return true; }
   void SetDtr(bool) override {}
-  void SetCarrierWatch(int) override {}
+  void SetCarrierWatch(cs::CarrierWatchMode) override {}
 };
 
 // The terminal's hang-up only wakes the wait for keys; the lost terminal is noticed there.

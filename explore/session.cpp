@@ -55,7 +55,7 @@ class WatchedPort : public SerialPort {
     return lost;
   }
   void SetDtr(bool on) override { port_.SetDtr(on); }
-  void SetCarrierWatch(int mode) override { port_.SetCarrierWatch(mode); }
+  void SetCarrierWatch(CarrierWatchMode mode) override { port_.SetCarrierWatch(mode); }
 
   std::vector<std::string> after_loss_;
 

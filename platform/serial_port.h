@@ -6,15 +6,25 @@
 namespace cs {
 
 // The handshakes a port is opened with.
-inline constexpr int kHandshakeCts = 2;         // wait for CTS
-inline constexpr int kHandshakeCtsXonXoff = 3;  // CTS plus XON/XOFF both ways
+enum class HandshakeKind {
+  Cts,         // wait for CTS
+  CtsXonXoff,  // CTS plus XON/XOFF both ways
+};
+
+enum class LineParity { None, Odd, Even };
+
+// What sending does when the carrier drops while it waits for the line.
+enum class CarrierWatchMode {
+  Off,     // goes on waiting
+  GiveUp,  // SendChar gives up and says false
+};
 
 struct PortSettings {
   int port = 1;  // COM port number
   int data_bits = 8;
-  int parity = 0;     // 0 none, 1 odd, 2 even
+  LineParity parity = LineParity::None;
   long speed = 2400;  // bits per second; 0 leaves speed and line format as they are
-  int handshake = kHandshakeCts;
+  HandshakeKind handshake = HandshakeKind::Cts;
 };
 
 // The door's serial line to the modem: an interrupt-style driver with its own receive buffer.
@@ -46,7 +56,7 @@ class SerialPort {
   virtual int ReadChar() = 0;
 
   // Sends one character, honouring flow control. Returns false when the carrier dropped
-  // while waiting for the line (carrier-watch mode 1). With no port open: does nothing, true.
+  // while waiting for the line (CarrierWatchMode::GiveUp). With no port open: does nothing, true.
   virtual bool SendChar(char c) = 0;
   // Sends a string unchanged; characters that cannot be sent are skipped.
   virtual void SendString(std::string_view text) {
@@ -56,7 +66,7 @@ class SerialPort {
   // True when the carrier-detect line is off; false while it is on or when no port is open.
   virtual bool CarrierLost() = 0;
   virtual void SetDtr(bool on) = 0;
-  virtual void SetCarrierWatch(int mode) = 0;
+  virtual void SetCarrierWatch(CarrierWatchMode mode) = 0;
 };
 
 }  // namespace cs

@@ -25,7 +25,7 @@ struct SessionState {
   bool LocalMode = false;
   std::int32_t ConnectSpeed = 0;
   std::int32_t PortSpeed = 0;
-  int Handshake = kHandshakeCts;
+  HandshakeKind Handshake = HandshakeKind::Cts;
   int FastWrite = 1;
   std::string StartTime;  // hh:mm:ss
   bool CallBackStarted = false;
@@ -44,7 +44,7 @@ struct DropFileInfo {
   std::string UserName;
   int ComPort = 0;
   std::int32_t BbsBaud = 0;
-  int Parity = 0;
+  LineParity Parity = LineParity::None;
   int DataBits = 8;
   int AnsiFlag = 0;
   std::string UserSecurity;

@@ -35,33 +35,34 @@ WorkingSettings DeriveWorkingSettings(const Settings& s) {
   w.SysopSecurity = TextToNumber(s[S::SysopSecurity], 32);
   w.LockedBaud = TextToNumber(s[S::LockedBaud], 32);
   auto n = [&](S id) { return static_cast<int>(TextToNumber(s[id], 16)); };
+  auto on = [&](S id) { return n(id) != 0; };
   w.DupeHandling = n(S::DupeHandling);
   w.DialControlUsage = setting::DialControlUsageOf(n(S::DialControlUsage));
   w.NewUserSecurity = n(S::NewUserSecurity);
-  w.AlterFlags = n(S::AlterFlags);
-  w.SnowChecking = n(S::SnowChecking);
+  w.AlterFlags = on(S::AlterFlags);
+  w.SnowChecking = on(S::SnowChecking);
   w.AttemptFailures = n(S::AttemptFailures);
   w.CharacterPacing = n(S::CharacterPacing);
   w.SettlingTime = n(S::SettlingTime);
   w.DialMethod = setting::DialMethodOf(n(S::DialMethod));
   w.HangupMethod = setting::HangupMethodOf(n(S::HangupMethod));
   w.SpeakerMode = n(S::SpeakerMode);
-  w.LockedPort = n(S::LockedPort);
-  w.PbxDialing = n(S::PbxDialing);
+  w.LockedPort = on(S::LockedPort);
+  w.PbxDialing = on(S::PbxDialing);
   w.PbxDelay = n(S::PbxDelay);
-  w.LongDistance = n(S::LongDistance);
+  w.LongDistance = on(S::LongDistance);
   w.LdStartHour = n(S::LdStartHour);
   w.LdEndHour = n(S::LdEndHour);
-  w.TollCalling = n(S::TollCalling);
+  w.TollCalling = on(S::TollCalling);
   w.TollStartHour = n(S::TollStartHour);
   w.TollEndHour = n(S::TollEndHour);
-  w.WeekendRelease = n(S::WeekendRelease);
-  w.XonXoff = n(S::XonXoff);
+  w.WeekendRelease = on(S::WeekendRelease);
+  w.XonXoff = on(S::XonXoff);
   return w;
 }
 
-int HandshakeFor(const WorkingSettings& cfg) {
-  return cfg.XonXoff != 0 ? kHandshakeCtsXonXoff : kHandshakeCts;
+HandshakeKind HandshakeFor(const WorkingSettings& cfg) {
+  return cfg.XonXoff ? HandshakeKind::CtsXonXoff : HandshakeKind::Cts;
 }
 
 WelcomeFileNames WelcomeFileNamesFor(const WorkingSettings& cfg) {

@@ -6,6 +6,7 @@
 
 #include "config/number_text.h"
 #include "config/settings.h"
+#include "platform/serial_port.h"
 
 namespace cs {
 
@@ -36,16 +37,18 @@ struct WorkingSettings {
   setting::DialControlUsage DialControlUsage = setting::DialControlUsage::None;
   setting::DialMethod DialMethod = setting::DialMethod::Pulse;
   setting::HangupMethod HangupMethod = setting::HangupMethod::DtrFirst;
-  int DupeHandling = 0, NewUserSecurity = 0, AlterFlags = 0, SnowChecking = 0, AttemptFailures = 0,
-      CharacterPacing = 0, SettlingTime = 0, SpeakerMode = 0, LockedPort = 0, PbxDialing = 0,
-      PbxDelay = 0, LongDistance = 0, LdStartHour = 0, LdEndHour = 0, TollCalling = 0,
-      TollStartHour = 0, TollEndHour = 0, WeekendRelease = 0, XonXoff = 0;
+  int DupeHandling = 0, NewUserSecurity = 0, AttemptFailures = 0, CharacterPacing = 0,
+      SettlingTime = 0, SpeakerMode = 0, PbxDelay = 0, LdStartHour = 0, LdEndHour = 0,
+      TollStartHour = 0, TollEndHour = 0;
+  // The on/off settings: any number but 0 is on.
+  bool AlterFlags = false, SnowChecking = false, LockedPort = false, PbxDialing = false,
+       LongDistance = false, TollCalling = false, WeekendRelease = false, XonXoff = false;
 };
 
 WorkingSettings DeriveWorkingSettings(const Settings& settings);
 
 // The port's flow control the settings ask for: CTS, with XON/XOFF as well when XonXoff is on.
-int HandshakeFor(const WorkingSettings& cfg);
+HandshakeKind HandshakeFor(const WorkingSettings& cfg);
 
 // The welcome file's two forms: WelcomeFile's name (blanks trimmed) with ".ANS", shown to
 // callers with ANSI, and with ".ASC", shown to the others and to ANSI callers when there is no

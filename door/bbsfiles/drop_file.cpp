@@ -55,13 +55,13 @@ LineSettings ParseLineSettings(std::string_view line) {
   if (comma + 1 < line.size()) {
     switch (std::toupper(static_cast<unsigned char>(line[comma + 1]))) {
       case 'E':
-        s.parity = 2;
+        s.parity = LineParity::Even;
         break;
       case 'O':
-        s.parity = 1;
+        s.parity = LineParity::Odd;
         break;
       default:
-        s.parity = 0;
+        s.parity = LineParity::None;
         break;
     }
   }

@@ -36,7 +36,7 @@ DropFileLines ParseDropFileLines(std::string_view bytes);
 // digit of 5 to 8, runs at no parity and 8 data bits.
 struct LineSettings {
   std::int32_t baud = 0;
-  int parity = 0;
+  LineParity parity = LineParity::None;
   int data_bits = 8;
 };
 LineSettings ParseLineSettings(std::string_view line);

@@ -112,9 +112,9 @@ DropFileFacts CheckDropFile(Report& r, const WorkingSettings& cfg, const fs::pat
           Shown(written, path) + " read: " + d.UserName + " on COM" + std::to_string(d.ComPort) +
               " at " + std::to_string(d.BbsBaud) + " bps, " + std::to_string(d.DataBits) +
               " data bits, parity " +
-              (d.Parity == 1   ? "odd"
-               : d.Parity == 2 ? "even"
-                               : "none"));
+              (d.Parity == LineParity::Odd    ? "odd"
+               : d.Parity == LineParity::Even ? "even"
+                                              : "none"));
   return facts;
 }
 
@@ -366,7 +366,7 @@ Report RunSetUpCheck(const CheckInput& in) {
       if (drop_port) {
         ps.data_bits = drop.info.DataBits;
         ps.parity = drop.info.Parity;
-        ps.speed = cfg.LockedPort != 0 ? 0 : drop.info.BbsBaud;
+        ps.speed = cfg.LockedPort ? 0 : drop.info.BbsBaud;
       }
       CheckPort(r, in, cfg, n, ps, drop_port);
     }

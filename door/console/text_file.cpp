@@ -16,11 +16,9 @@ namespace {
 
 constexpr std::size_t kPieceLength = 1000;
 constexpr char kCtrlZ = 26;
-// Error codes of the file reader, as DOS numbers them.
-constexpr int kFileNotFound = 2;
-constexpr int kAccessDenied = 5;
-constexpr int kReadFault = 30;
-constexpr int kEndOfFile = -1;
+
+// What one read of a piece found after it.
+enum class PieceEnd { More, EndOfFile, Fault };
 
 // The file as a stream of bytes with room to give back the two a line end may need.
 class Reader {
@@ -55,27 +53,27 @@ class Reader {
 };
 
 // Reads the next line, or the next 1000 characters of a longer one, without its line end.
-// Returns 0 while more follows, kEndOfFile when this read reached the end of the file (the
-// piece is still the file's last), or an error code. A line ends at LF; a CR just before it
+// Returns More while more follows, EndOfFile when this read reached the end of the file (the
+// piece is still the file's last), or Fault. A line ends at LF; a CR just before it
 // belongs to the line end. A line end right after a full piece is taken with that piece.
-int ReadPiece(Reader& in, std::string& piece) {
+PieceEnd ReadPiece(Reader& in, std::string& piece) {
   piece.clear();
   for (;;) {
     const int c = in.Get();
-    if (c == EOF) return in.Failed() ? kReadFault : kEndOfFile;
+    if (c == EOF) return in.Failed() ? PieceEnd::Fault : PieceEnd::EndOfFile;
     if (c == '\n') {
       if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-      return 0;
+      return PieceEnd::More;
     }
     if (piece.size() == kPieceLength) {
       if (c == '\r') {
         if (in.Peek() == '\n') {
           in.Get();
-          return 0;
+          return PieceEnd::More;
         }
       }
       in.GiveBack(c);
-      return 0;
+      return PieceEnd::More;
     }
     piece += static_cast<char>(c);
   }
@@ -83,12 +81,12 @@ int ReadPiece(Reader& in, std::string& piece) {
 
 }  // namespace
 
-int ShowTextFile(Door& door, const std::filesystem::path& path) {
+TextFileResult ShowTextFile(Door& door, const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return kFileNotFound;
-  if (std::filesystem::is_directory(path, ec)) return kAccessDenied;
+  if (!std::filesystem::exists(path, ec)) return TextFileResult::NotFound;
+  if (std::filesystem::is_directory(path, ec)) return TextFileResult::NotReadable;
   std::FILE* opened = OpenRegularFileForReading(path);
-  if (!opened) return kAccessDenied;
+  if (!opened) return TextFileResult::NotReadable;
   auto file = std::make_unique<Reader>(opened);
 
   Machine& m = door.machine;
@@ -96,21 +94,22 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
   const bool& local = door.session.LocalMode;
   if (!local) m.serial.DiscardInput();
 
-  int status = 0;
+  PieceEnd end = PieceEnd::More;
   std::string piece;
-  while (status == 0) {
-    status = ReadPiece(*file, piece);
+  while (end == PieceEnd::More) {
+    end = ReadPiece(*file, piece);
     // A failed read shows as an empty line; Ctrl-Z at the start of a piece ends the text.
-    if (status > 0) piece.clear();
+    if (end == PieceEnd::Fault) piece.clear();
     if (!piece.empty() && piece.front() == kCtrlZ) {
       piece.clear();
-      status = kEndOfFile;
+      end = PieceEnd::EndOfFile;
     }
     SendRaw(door, piece + "\r\n");
-    if (!local && !CarrierPresent(door)) status = 1;
+    if (!local && !CarrierPresent(door)) return TextFileResult::NoAnswer;
   }
   file.reset();
-  if (status == 1) return status;
+  const TextFileResult answered =
+      end == PieceEnd::Fault ? TextFileResult::ReadFault : TextFileResult::Shown;
 
   door.WaitStart = NowSeconds(door);
   door.InactivityLimit = 120;
@@ -124,13 +123,14 @@ int ShowTextFile(Door& door, const std::filesystem::path& path) {
         key = m.serial.ReadChar();
         door.WaitStart = NowSeconds(door);
       }
-      if (!CarrierPresent(door)) return 1;
+      if (!CarrierPresent(door)) return TextFileResult::NoAnswer;
     }
-    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return 1;
+    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit)
+      return TextFileResult::NoAnswer;
     RefreshStatusLine(door);
     if (key == kEnter) {
       if (!local) m.serial.DiscardInput();
-      return status;
+      return answered;
     }
   }
 }

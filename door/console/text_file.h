@@ -6,10 +6,17 @@
 
 namespace cs {
 
+// How showing a text file went.
+enum class TextFileResult {
+  Shown,        // shown to its end and answered with ENTER
+  NoAnswer,     // a time-out or a lost carrier, while it was sent or while it waited
+  NotFound,     // no such file: nothing shown, no wait
+  NotReadable,  // it cannot be opened for reading: nothing shown, no wait
+  ReadFault,    // a read failed part way (shown as an empty line), then answered with ENTER
+};
+
 // Sends the file unchanged to both screens, line by line in pieces of at most 1000 characters,
-// and waits for ENTER (or 120 seconds without a key). Returns the status: -1 (end of file)
-// when shown and answered, 1 on a time-out or a lost carrier, otherwise the error code of the
-// failed open (2 no such file, 5 not readable; nothing shown, no wait) or read.
-int ShowTextFile(Door& door, const std::filesystem::path& path);
+// and waits for ENTER (or 120 seconds without a key).
+TextFileResult ShowTextFile(Door& door, const std::filesystem::path& path);
 
 }  // namespace cs

@@ -41,7 +41,7 @@ bool IsNo(char key) { return key == 'N' || key == 'n'; }
 bool ShowLongDistancePolicy(Door& door) {
   const WorkingSettings& cfg = door.cfg;
   if (cfg.DialControlUsage != setting::DialControlUsage::Absolute) {
-    if (cfg.LongDistance != 0) {
+    if (cfg.LongDistance) {
       SendText(door, colour::LightRed, colour::Black, "  This system ");
       SendText(door, colour::White, colour::Red, " DOES ");
       SendLine(door, colour::LightRed, colour::Black, " make long distance calls.");
@@ -62,7 +62,7 @@ bool ShowLongDistancePolicy(Door& door) {
     }
     return false;
   }
-  if (cfg.DialControlUsage == setting::DialControlUsage::Absolute && cfg.LongDistance != 0) {
+  if (cfg.DialControlUsage == setting::DialControlUsage::Absolute && cfg.LongDistance) {
     SendLine(door, colour::LightRed, colour::Black,
              "  This system MAY make a long distance call if your number qualifies.");
     SendLine(door, colour::LightMagenta, colour::Black,
@@ -74,7 +74,7 @@ bool ShowLongDistancePolicy(Door& door) {
 
 void ShowTollPolicy(Door& door) {
   if (door.cfg.DialControlUsage == setting::DialControlUsage::Absolute) return;
-  if (door.cfg.TollCalling != 0) {
+  if (door.cfg.TollCalling) {
     SendText(door, colour::LightRed, colour::Black, "  This system ");
     SendText(door, colour::White, colour::Red, " DOES ");
     SendLine(door, colour::LightRed, colour::Black, " make certain toll calls.");

@@ -45,9 +45,9 @@ DialRules CurrentDialRules(Door& door) {
   const int hour = CurrentHour(door);
   DialRules rules;
   rules.area_code = c.AreaCode;
-  rules.long_distance = c.LongDistance != 0;
+  rules.long_distance = c.LongDistance;
   rules.ld_hours_now = InDialWindow(hour, c.LdStartHour, c.LdEndHour);
-  rules.toll_calling = c.TollCalling != 0;
+  rules.toll_calling = c.TollCalling;
   rules.toll_hours_now = InDialWindow(hour, c.TollStartHour, c.TollEndHour);
   return rules;
 }
@@ -60,7 +60,7 @@ void RefuseLongDistance(Door& door, bool area_code_wording) {
   const Fore fg = area_code_wording ? colour::Yellow : colour::LightRed;
   BlankLines(door, 1);
   LogLine(door, "  User has requested to make a long distance call out of LD hours.");
-  if (door.cfg.LongDistance != 0) {
+  if (door.cfg.LongDistance) {
     SendLine(door, fg, colour::Black,
              "  Long distance or toll calls made only from" +
                  DailyHoursText(door.cfg.LdStartHour, door.cfg.LdEndHour));
@@ -78,7 +78,7 @@ void RefuseLongDistance(Door& door, bool area_code_wording) {
 void RefuseToll(Door& door) {
   BlankLines(door, 1);
   LogLine(door, "  User has requested to make a toll call out of toll hours.");
-  if (door.cfg.TollCalling != 0) {
+  if (door.cfg.TollCalling) {
     SendLine(door, colour::LightRed, colour::Black,
              "  Toll calls are made only from" +
                  DailyHoursText(door.cfg.TollStartHour, door.cfg.TollEndHour));

@@ -59,7 +59,7 @@ void ShowNewNumber(Door& door, std::string_view label, std::string_view number) 
 
 }  // namespace
 
-void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result) {
+std::string CapturePhoneNumber(Door& door, PhoneKind kind, const std::string& old) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
   SendLine(door, colour::Yellow, colour::Black,
@@ -67,7 +67,7 @@ void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::strin
   SendLine(door, colour::Yellow, colour::Black,
            "  This is an incomplete or partial phone number, so we'll start over.");
   BlankLines(door, 1);
-  result = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door));
+  std::string result = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door));
   BlankLines(door, 1);
   result += AskNumberPart(door, "  What is your dialing prefix?", "   ");
   BlankLines(door, 1);
@@ -75,22 +75,23 @@ void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::strin
   ShowNewNumber(door, label, result);
   WaitForEnter(door, false);
   ClearScreen(door, colour::White, colour::Black);
+  return result;
 }
 
-void AddAreaCode(Door& door, int kind, std::string& number) {
+void AddAreaCode(Door& door, PhoneKind kind, std::string& number) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
   SendLine(door, colour::Yellow, colour::Black,
            "  The length of your " + label + " (" + number + ") phone number indicates");
   SendLine(door, colour::Yellow, colour::Black,
-           kind == kDataKind ? "  that you didn't enter your areacode."
-                             : "  that you failed to enter your areacode.");
+           kind == PhoneKind::Data ? "  that you didn't enter your areacode."
+                                   : "  that you failed to enter your areacode.");
   BlankLines(door, 1);
   number = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + number;
   ShowNewNumber(door, label, number);
   WaitForEnter(door, true);
   ClearScreen(door, colour::White, colour::Black);
-  if (kind == kDataKind)
+  if (kind == PhoneKind::Data)
     LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));
   else
     LogLine(door, "  User added areacode. New VOICE phone number is " + FormatPhone(number) + ".");
@@ -101,22 +102,18 @@ void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voi
     if (*n == "0000000000" || *n == "0000000") *n = "Zeroed";
 
   if (ClassifyNumber(data_number) == NumberShape::Incomplete) {
-    std::string asked;
-    CapturePhoneNumber(door, kDataKind, data_number, asked);
-    data_number = asked;
+    data_number = CapturePhoneNumber(door, PhoneKind::Data, data_number);
     BlankLines(door, 1);
   }
   if (ClassifyNumber(voice_number) == NumberShape::Incomplete) {
-    std::string asked;
-    CapturePhoneNumber(door, kVoiceKind, voice_number, asked);
-    voice_number = asked;
+    voice_number = CapturePhoneNumber(door, PhoneKind::Voice, voice_number);
     BlankLines(door, 1);
   }
 
   if (ClassifyNumber(data_number) == NumberShape::LacksAreaCode)
-    AddAreaCode(door, kDataKind, data_number);
+    AddAreaCode(door, PhoneKind::Data, data_number);
   if (ClassifyNumber(voice_number) == NumberShape::LacksAreaCode)
-    AddAreaCode(door, kVoiceKind, voice_number);
+    AddAreaCode(door, PhoneKind::Voice, voice_number);
 }
 
 }  // namespace cs

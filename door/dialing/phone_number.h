@@ -7,12 +7,11 @@
 
 namespace cs {
 
-// Which of the caller's two numbers a step works on; the value passed as the kind.
-inline constexpr int kDataKind = 1;
-inline constexpr int kVoiceKind = 2;
+// Which of the caller's two numbers a step works on.
+enum class PhoneKind { Data, Voice };
 
-// "DATA" for kDataKind, "VOICE" for anything else.
-std::string_view PhoneLabel(int kind);
+// "DATA" or "VOICE".
+std::string_view PhoneLabel(PhoneKind kind);
 
 // Characters 1 to 3, "-", characters 4 to 6, "-", the rest: 3145551234 becomes 314-555-1234.
 // A shorter text gives whatever of those pieces it has.
@@ -38,11 +37,11 @@ std::string AreaCodeDefault(const Door& door);
 // Asks the number of the given kind again in three parts (area code, prefix, last four) and
 // returns it as ten digits without dashes. `old` is shown to the caller. Ends the session on a
 // time-out or lost carrier at its closing wait, or on a lost carrier after an answer.
-void CapturePhoneNumber(Door& door, int kind, const std::string& old, std::string& result);
+std::string CapturePhoneNumber(Door& door, PhoneKind kind, const std::string& old);
 
 // Puts the area code the caller confirms in front of a seven-digit number, shows the new
 // number, waits for ENTER and logs the change.
-void AddAreaCode(Door& door, int kind, std::string& number);
+void AddAreaCode(Door& door, PhoneKind kind, std::string& number);
 
 // The completion step of the introduction: zero numbers count as none, incomplete numbers are
 // asked for again (data first), then seven-digit numbers get their area code (data first).

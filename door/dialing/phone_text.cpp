@@ -12,7 +12,7 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-std::string_view PhoneLabel(int kind) { return kind == kDataKind ? "DATA" : "VOICE"; }
+std::string_view PhoneLabel(PhoneKind kind) { return kind == PhoneKind::Data ? "DATA" : "VOICE"; }
 
 std::string FormatPhone(std::string_view number) {
   auto piece = [&](std::size_t from, std::size_t count) {

@@ -67,7 +67,7 @@ void LogWhySessionEnds(Door& door, const std::string& why) {
   LogLine(door, "  !!! " + why + " - session ended. !!!");
 }
 
-int ReadDropFile(Door& door) {
+DropFileResult ReadDropFile(Door& door) {
   door.cfg.DropFilePath = UpperCase(door.cfg.DropFilePath);
   const auto path = ResolvePath(door.cfg.DropFilePath, door.work_dir);
   const auto parsed = ReadDropFileLines(path);
@@ -78,19 +78,19 @@ int ReadDropFile(Door& door) {
                                 ? "Drop file " + door.cfg.DropFilePath + " is not a DORINFOx.DEF"
                                 : "Unable to read the drop file " + path.string());
     door.machine.clock.WaitSeconds(3);
-    return kDropFileNotFound;
+    return DropFileResult::NotFound;
   }
   if (parsed->error_line != 0) {
     LogWhySessionEnds(door, "The drop file " + path.string() + " lacks line " +
                                 std::to_string(parsed->error_line));
-    return kDropFileShort;
+    return DropFileResult::Short;
   }
   door.drop = InterpretDropFile(parsed->lines, door.machine.clock.TimeOfDay());
   if (door.drop.BbsBaud == 0) door.session.LocalMode = true;
-  return 0;
+  return DropFileResult::Read;
 }
 
-int ReadExitInfo(Door& door) {
+ExitInfoResult ReadExitInfo(Door& door) {
   const auto path = ResolvedExitInfoPath(door);
   // A run killed while it saved the record may have left its temporary beside it.
   RemoveStaleTemporaries(path);
@@ -102,7 +102,7 @@ int ReadExitInfo(Door& door) {
       EndAfterReport(door);
     case ExitInfoRead::Unreadable:
       LogWhySessionEnds(door, "Unable to read EXITINFO.BBS at " + path.string());
-      return kExitInfoAccess;
+      return ExitInfoResult::NoAccess;
     case ExitInfoRead::Short:
     case ExitInfoRead::TooLong:
       LogWhySessionEnds(
@@ -113,7 +113,7 @@ int ReadExitInfo(Door& door) {
       break;
   }
   door.exit_info = std::move(file.record);
-  return 0;
+  return ExitInfoResult::Read;
 }
 
 bool WriteExitInfo(Door& door) {

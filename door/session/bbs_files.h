@@ -14,24 +14,30 @@ namespace cs {
 // log tells the reason beside the session's end line, whoever reads it later.
 void LogWhySessionEnds(Door& door, const std::string& why);
 
-// Error codes of ReadDropFile (0 is success).
-inline constexpr int kDropFileNotFound = 53;  // no DORINFO in the path, or no readable file
-inline constexpr int kDropFileShort = 62;     // one of lines 1..11 is missing
+// How reading the drop file went.
+enum class DropFileResult {
+  Read,      // door.drop holds what the session needs
+  NotFound,  // no DORINFO in the path, or no readable file
+  Short,     // one of lines 1..11 is missing
+};
 
 // Reads the drop file named by DropFilePath (upper-cased in the working settings first) into
-// door.drop and sets LocalMode for a caller at speed 0. Returns 0 or one of the codes above;
-// only a path without DORINFO or a missing file shows a report (and waits 3 seconds).
-int ReadDropFile(Door& door);
+// door.drop and sets LocalMode for a caller at speed 0. Only a path without DORINFO or a
+// missing file shows a report (and waits 3 seconds).
+DropFileResult ReadDropFile(Door& door);
 
-// Error code of ReadExitInfo when the file is there but cannot be read.
-inline constexpr int kExitInfoAccess = 75;
+// How reading EXITINFO.BBS went, when the session goes on to hear it.
+enum class ExitInfoResult {
+  Read,      // door.exit_info holds the record
+  NoAccess,  // the file is there but cannot be read (no report shown)
+};
 
 // Reads EXITINFO.BBS (the whole file: the 476-byte record and whatever the BBS stored after
 // it) into door.exit_info. A missing file, a short one or one far longer than any record shows
 // its report, waits 5 seconds and ends the session; a file that cannot be read returns
-// kExitInfoAccess without a report. 0 is success. Temporaries left beside it by an earlier run
-// that was killed while saving the record are removed first.
-int ReadExitInfo(Door& door);
+// NoAccess without a report. Temporaries left beside it by an earlier run that was killed
+// while saving the record are removed first.
+ExitInfoResult ReadExitInfo(Door& door);
 
 // Writes the record back over EXITINFO.BBS, every byte after the record included, so the file
 // keeps its length and everything the door does not change (see WriteExitInfoFile). A failure

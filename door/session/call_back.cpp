@@ -55,7 +55,7 @@ void PrepareModem(Door& door) {
   door.machine.clock.WaitSeconds(1);
 
   std::string number = s.DialNumber;
-  if (door.cfg.PbxDialing != 0)
+  if (door.cfg.PbxDialing)
     number = door.cfg.PbxCode +
              std::string(static_cast<std::size_t>(std::max(door.cfg.PbxDelay, 0)), ',') + number;
   // Only what a modem can dial goes after ATD: nothing in a stored number or in the PBX code
@@ -71,7 +71,7 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
     LogLine(door, "  Old baud rate was" + NumberText(s.ConnectSpeed) + " baud.");
     LogLine(door, "  New baud rate is" + NumberText(speed) + " baud.");
   }
-  if (door.cfg.LockedPort != 0) return;
+  if (door.cfg.LockedPort) return;
   s.Handshake = HandshakeFor(door.cfg);
   s.PortSpeed = speed;
   s.ConnectSpeed = speed;
@@ -84,7 +84,7 @@ void FollowConnectSpeed(Door& door, std::int32_t speed) {
                          NumberText(speed) + " baud: " + port.LastError() + " !!!");
     throw SessionStop{};
   }
-  port.SetCarrierWatch(1);
+  port.SetCarrierWatch(CarrierWatchMode::GiveUp);
   s.PortOpened = true;
 }
 

@@ -49,7 +49,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
-  door.session.FastWrite = door.cfg.SnowChecking == 0 ? 1 : 0;
+  door.session.FastWrite = door.cfg.SnowChecking ? 0 : 1;
   door.session.Handshake = HandshakeFor(door.cfg);
 }
 
@@ -83,7 +83,7 @@ void PrepareActivityLog(Door& door) {
 
 void SetLineSpeeds(Door& door) {
   door.session.ConnectSpeed = door.drop.BbsBaud;
-  door.session.PortSpeed = door.cfg.LockedPort != 0 ? door.cfg.LockedBaud : door.drop.BbsBaud;
+  door.session.PortSpeed = door.cfg.LockedPort ? door.cfg.LockedBaud : door.drop.BbsBaud;
 }
 
 void OpenSerialPort(Door& door) {
@@ -93,7 +93,7 @@ void OpenSerialPort(Door& door) {
   port.data_bits = door.drop.DataBits;
   port.parity = door.drop.Parity;
   // A locked port is already set up by the BBS: speed 0 leaves speed and line format alone.
-  port.speed = door.cfg.LockedPort != 0 ? 0 : door.drop.BbsBaud;
+  port.speed = door.cfg.LockedPort ? 0 : door.drop.BbsBaud;
   port.handshake = door.session.Handshake;
   SerialPort& serial = door.machine.serial;
   if (!serial.Open(port)) {
@@ -109,7 +109,7 @@ void OpenSerialPort(Door& door) {
     EndAfterPause(door, 5);
   }
   door.session.PortOpened = true;
-  serial.SetCarrierWatch(1);
+  serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
   // A port that cannot report the carrier is told to the sysop: on it a connected caller and
   // an empty line look alike.
   if (const std::string warning = serial.Warning(); !warning.empty()) {
@@ -136,11 +136,11 @@ void StartUp(Door& door) {
   DeriveWorkingValues(door);
   PrepareActivityLog(door);
 
-  if (ReadDropFile(door) != 0) {
+  if (ReadDropFile(door) != DropFileResult::Read) {
     door.session.LocalMode = true;
     throw SessionStop{};
   }
-  if (ReadExitInfo(door) != 0) {
+  if (ReadExitInfo(door) != ExitInfoResult::Read) {
     door.session.LocalMode = true;
     throw SessionStop{};
   }
@@ -172,16 +172,16 @@ void AlreadyValidatedCheck(Door& door) {
 }
 
 void WeekendRelease(Door& door) {
-  if (door.cfg.WeekendRelease == 0) return;
+  if (!door.cfg.WeekendRelease) return;
   const Date today = door.machine.clock.Today();
   const std::string weekday = WeekdayName(today);
   if (weekday != "Saturday" && weekday != "Sunday") return;
-  if (door.cfg.LongDistance != 0) {
+  if (door.cfg.LongDistance) {
     LogLine(door, "  Long distance hours overridden - it's " + weekday + "!");
     door.cfg.LdStartHour = 0;
     door.cfg.LdEndHour = 25;
   }
-  if (door.cfg.TollCalling != 0) {
+  if (door.cfg.TollCalling) {
     LogLine(door, "  Toll hours have been overridden - it's " + weekday + "!");
     door.cfg.TollStartHour = 0;
     door.cfg.TollEndHour = 25;

@@ -73,7 +73,7 @@ bool UpdateRecord(Door& door) {
   rec.SetVoicePhone(door.session.VoiceNumber);
   if (door.cfg.NewUserSecurity > TextToNumber(door.drop.UserSecurity, 32))
     rec.SetSecurityLevel(static_cast<std::uint16_t>(door.cfg.NewUserSecurity));
-  if (door.cfg.AlterFlags != 0) ApplyFlagChanges(rec, door.cfg.FlagChangeString);
+  if (door.cfg.AlterFlags) ApplyFlagChanges(rec, door.cfg.FlagChangeString);
   return WriteExitInfo(door);
 }
 

@@ -74,10 +74,28 @@ void CloseDone(gensio*, void* data) {
   st->loop->MarkServed();
 }
 
-unsigned GensioParity(int parity) {
-  return parity == 1   ? SERGENSIO_PARITY_ODD
-         : parity == 2 ? SERGENSIO_PARITY_EVEN
-                       : SERGENSIO_PARITY_NONE;
+unsigned GensioParity(LineParity parity) {
+  switch (parity) {
+    case LineParity::Odd:
+      return SERGENSIO_PARITY_ODD;
+    case LineParity::Even:
+      return SERGENSIO_PARITY_EVEN;
+    case LineParity::None:
+      break;
+  }
+  return SERGENSIO_PARITY_NONE;
+}
+
+unsigned char ComPortParity(LineParity parity) {
+  switch (parity) {
+    case LineParity::Odd:
+      return telnet::kParityOdd;
+    case LineParity::Even:
+      return telnet::kParityEven;
+    case LineParity::None:
+      break;
+  }
+  return telnet::kParityNone;
 }
 
 long SpeedOf(speed_t s) {
@@ -262,7 +280,7 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
 
   long speed = s.speed;
   int data_bits = s.data_bits;
-  int parity = s.parity;
+  LineParity parity = s.parity;
   if (speed == 0) {
     // Speed and line format stay as the BBS left them.
     speed = SpeedOf(cfgetospeed(&tio));
@@ -281,7 +299,9 @@ bool GensioSerialPort::OpenDevice(const PortAddress& a, const PortSettings& s) {
         data_bits = 8;
         break;
     }
-    parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? 1 : 2) : 0;
+    parity = (tio.c_cflag & PARENB) != 0
+                 ? ((tio.c_cflag & PARODD) != 0 ? LineParity::Odd : LineParity::Even)
+                 : LineParity::None;
   }
   if (data_bits < 5 || data_bits > 8) data_bits = 8;
   // local: the kernel ignores the modem lines (the door watches the carrier itself);
@@ -363,14 +383,12 @@ bool GensioSerialPort::Configure(const PortSettings& s) {
              static_cast<unsigned>(data_bits), kSetDataSize, static_cast<std::uint32_t>(data_bits),
              &actual))
       return false;
-    const unsigned char com_parity = s.parity == 1   ? kParityOdd
-                                     : s.parity == 2 ? kParityEven
-                                                     : kParityNone;
-    if (!Set("parity", sergensio_parity, GensioParity(s.parity), kSetParity, com_parity, &actual))
+    if (!Set("parity", sergensio_parity, GensioParity(s.parity), kSetParity,
+             ComPortParity(s.parity), &actual))
       return false;
     if (!Set("stop bits", sergensio_stopbits, 1, kSetStopSize, 1, &actual)) return false;
   }
-  // Both handshakes wait for CTS; XON/XOFF (handshake 3) is done here in the driver.
+  // Both handshakes wait for CTS; XON/XOFF is done here in the driver.
   std::uint32_t flow = 0;
   if (!Set("CTS handshake", sergensio_flowcontrol, SERGENSIO_FLOWCONTROL_RTS_CTS, kSetControl,
            kCtlFlowHardware, &flow) &&
@@ -523,7 +541,7 @@ void GensioSerialPort::Received(const unsigned char* data, std::size_t n) {
   // Room for what arrived: a device's reading pauses at the limit (after this read), a
   // network port's data beyond it is lost.
   std::size_t room = network_ ? kRxLimit - std::min(kRxLimit, rx_.size()) : n;
-  if (handshake_ == 3) {
+  if (handshake_ == HandshakeKind::CtsXonXoff) {
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = data[i];
       if (c == kXon || c == kXoff) {
@@ -634,7 +652,7 @@ void GensioSerialPort::Flush() {
 }
 
 void GensioSerialPort::UpdateReceiveThrottle() {
-  if (handshake_ != 3 || !io_) return;
+  if (handshake_ != HandshakeKind::CtsXonXoff || !io_) return;
   if (!sent_xoff_ && rx_.size() > kXoffAbove) {
     sent_xoff_ = true;
     urgent_ += static_cast<char>(kXoff);
@@ -681,7 +699,7 @@ bool GensioSerialPort::SendChar(char c) {
     Flush();
     if (gone_) return true;
     if (!tx_paused_ && TxPending() < kTxLimit) break;
-    if (carrier_watch_ == 1 && CarrierLost()) return false;
+    if (carrier_watch_ == CarrierWatchMode::GiveUp && CarrierLost()) return false;
     if (Now() - last_tx_progress_ > timing_.stall) {
       SetLineGone("the line stopped taking data");
       return true;

@@ -57,7 +57,7 @@ class GensioSerialPort : public SerialPort {
   void SendString(std::string_view text) override;
   bool CarrierLost() override;
   void SetDtr(bool on) override;
-  void SetCarrierWatch(int mode) override { carrier_watch_ = mode; }
+  void SetCarrierWatch(CarrierWatchMode mode) override { carrier_watch_ = mode; }
 
   // The line went away (the far end closed, a stall, an I/O error): no more data moves and
   // the carrier counts as lost.
@@ -119,8 +119,8 @@ class GensioSerialPort : public SerialPort {
   bool got_modem_state_ = false;
   bool dcd_ = false;
   bool gone_ = false;
-  int handshake_ = 2;
-  int carrier_watch_ = 0;
+  HandshakeKind handshake_ = HandshakeKind::Cts;
+  CarrierWatchMode carrier_watch_ = CarrierWatchMode::Off;
   std::string error_;
   std::string warning_;
 

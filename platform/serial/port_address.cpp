@@ -87,8 +87,8 @@ PortAddress ResolvePortAddress(int com_port, const char* env_value) {
   return a;
 }
 
-std::string LineFormat(long speed, int data_bits, int parity) {
-  const char p = parity == 1 ? 'O' : parity == 2 ? 'E' : 'N';
+std::string LineFormat(long speed, int data_bits, LineParity parity) {
+  const char p = parity == LineParity::Odd ? 'O' : parity == LineParity::Even ? 'E' : 'N';
   return std::to_string(speed) + p + std::to_string(data_bits) + "1";
 }
 

@@ -26,6 +26,6 @@ struct PortAddress {
 PortAddress ResolvePortAddress(int com_port, const char* env_value);
 
 // The line format in the form the port library reads it: "2400N81".
-std::string LineFormat(long speed, int data_bits, int parity);
+std::string LineFormat(long speed, int data_bits, LineParity parity);
 
 }  // namespace cs::serial

@@ -5,7 +5,7 @@ namespace cs::sim {
 void SimSerialPort::Deliver(std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
-    if (open_ && handshake_ == 3 && (c == kXon || c == kXoff)) {
+    if (open_ && handshake_ == HandshakeKind::CtsXonXoff && (c == kXon || c == kXoff)) {
       xoff_paused_ = (c == kXoff);
       continue;
     }
@@ -17,7 +17,7 @@ void SimSerialPort::Deliver(std::string_view bytes) {
 // With XON/XOFF the driver asks the modem to pause when its buffer fills up and to go on
 // once the door has read most of it.
 void SimSerialPort::UpdateReceiveThrottle() {
-  if (!open_ || handshake_ != 3) return;
+  if (!open_ || handshake_ != HandshakeKind::CtsXonXoff) return;
   if (!sent_xoff_ && rx_.size() > 768) {
     sent_xoff_ = true;
     ++throttles_;
@@ -68,7 +68,7 @@ bool SimSerialPort::SendChar(char c) {
   if (!open_ || gone_) return true;
   const double began = clock_.Now();
   while (!ClearToSend()) {
-    if (carrier_watch_ == 1 && !Dcd()) return false;
+    if (carrier_watch_ == CarrierWatchMode::GiveUp && !Dcd()) return false;
     // As with the real driver, output held up this long means the line is gone.
     if (clock_.Now() - began > kStallSeconds) {
       gone_ = true;

@@ -52,7 +52,7 @@ class SimSerialPort : public SerialPort {
   int Closes() const { return closes_; }
   // Received characters wait in the driver's buffer.
   bool HasInput() const { return !rx_.empty(); }
-  int CarrierWatch() const { return carrier_watch_; }
+  CarrierWatchMode CarrierWatch() const { return carrier_watch_; }
   bool Paused() const { return xoff_paused_; }
   // The XON/XOFF bytes the door's driver sent to throttle the modem.
   int Throttles() const { return throttles_; }
@@ -68,13 +68,13 @@ class SimSerialPort : public SerialPort {
   bool SendChar(char c) override;
   bool CarrierLost() override;
   void SetDtr(bool on) override;
-  void SetCarrierWatch(int mode) override { carrier_watch_ = mode; }
+  void SetCarrierWatch(CarrierWatchMode mode) override { carrier_watch_ = mode; }
 
  private:
   bool Dcd() const { return device_ ? device_->Dcd() : carrier_; }
   bool ClearToSend() const {
     if (device_ && !device_->Cts()) return false;
-    return cts_ && !(handshake_ == 3 && xoff_paused_);
+    return cts_ && !(handshake_ == HandshakeKind::CtsXonXoff && xoff_paused_);
   }
   void UpdateReceiveThrottle();
 
@@ -86,8 +86,8 @@ class SimSerialPort : public SerialPort {
   bool cts_ = true;
   bool dtr_ = true;
   bool dtr_untrusted_ = false;
-  int handshake_ = 2;
-  int carrier_watch_ = 0;
+  HandshakeKind handshake_ = HandshakeKind::Cts;
+  CarrierWatchMode carrier_watch_ = CarrierWatchMode::Off;
   bool xoff_paused_ = false;
   bool sent_xoff_ = false;
   int throttles_ = 0;

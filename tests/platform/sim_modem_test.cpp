@@ -21,8 +21,8 @@ std::string Drain(SimSerialPort& port) {
 class SimModemTest : public ::testing::Test {
  protected:
   SimModemTest() {
-    m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
-    m.serial.SetCarrierWatch(1);
+    m.serial.Open(PortSettings{});
+    m.serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
     modem.ConnectPeer([this](std::string_view bytes) { peer += bytes; });
   }
   // What the door's side transmits.
@@ -318,7 +318,7 @@ TEST_F(SimModemTest, AutoAnswersAfterS0Rings) {
 }
 
 TEST_F(SimModemTest, XoffFromTheDoorPausesTheModemWithAndK4) {
-  m.serial.Open(PortSettings{1, 8, 0, 2400, 3});
+  m.serial.Open(PortSettings{.handshake = HandshakeKind::CtsXonXoff});
   ModemProfile p = Silent();
   p.xon_xoff = true;
   Profile(p);

@@ -36,7 +36,7 @@ TEST(SimKeyboard, KeysArriveAtTheirTime) {
 
 TEST(SimSerial, XonXoffSteersSendingAndIsHiddenFromTheDoor) {
   SimMachine m;
-  m.serial.Open(PortSettings{1, 8, 0, 2400, 3});
+  m.serial.Open(PortSettings{.handshake = HandshakeKind::CtsXonXoff});
   m.serial.Deliver(
       "a\x13"
       "b");
@@ -51,8 +51,8 @@ TEST(SimSerial, XonXoffSteersSendingAndIsHiddenFromTheDoor) {
 
 TEST(SimSerial, CarrierWatchGivesUpWhenCarrierDropsWhileWaiting) {
   SimMachine m;
-  m.serial.Open(PortSettings{1, 8, 0, 2400, 2});
-  m.serial.SetCarrierWatch(1);
+  m.serial.Open(PortSettings{});
+  m.serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
   m.serial.SetCts(false);
   m.clock.ScheduleIn(0.5, [&] { m.serial.SetCarrier(false); });
   EXPECT_FALSE(m.serial.SendChar('z'));

@@ -89,7 +89,7 @@ class PortTest : public ::testing::Test {
 TEST_F(PortTest, NetworkPortIsSetUpAsAskedAndCarriesBytesBothWays) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 7, 2, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 7, LineParity::Even, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_TRUE(port->IsOpen());
   EXPECT_TRUE(port->Warning().empty()) << port->Warning();
   for (const char* line :
@@ -108,7 +108,7 @@ TEST_F(PortTest, NetworkPortIsSetUpAsAskedAndCarriesBytesBothWays) {
 TEST_F(PortTest, LargeBlocksWithEscapesCrossTheLineIntact) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   std::string data(200000, 'p');
   data += std::string(70000, '\xff');
   for (int i = 0; i < 200000; ++i) data += i % 97 == 0 ? '\xff' : static_cast<char>('a' + i % 26);
@@ -120,7 +120,8 @@ TEST_F(PortTest, LargeBlocksWithEscapesCrossTheLineIntact) {
 TEST_F(PortTest, SpeedZeroLeavesSpeedAndFormatAlone) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 0, 3})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 0, HandshakeKind::CtsXonXoff}))
+      << port->LastError();
   ASSERT_TRUE(server.WaitFor("dtr on"));
   for (const auto& line : server.Log().Lines()) {
     EXPECT_NE(line.rfind("baud", 0), 0u) << line;
@@ -131,8 +132,8 @@ TEST_F(PortTest, SpeedZeroLeavesSpeedAndFormatAlone) {
 TEST_F(PortTest, ReopeningSetsTheNewSpeedOnTheSameConnection) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 19200, 2})) << port->LastError();
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 19200, HandshakeKind::Cts})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_TRUE(server.Log().Contains("baud 2400"));
   int connects = 0;
   for (const auto& l : server.Log().Lines()) connects += l == "connect";
@@ -142,7 +143,7 @@ TEST_F(PortTest, ReopeningSetsTheNewSpeedOnTheSameConnection) {
 TEST_F(PortTest, DtrFollowsTheDoorAndCloseLeavesItUp) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   port->SetDtr(false);
   EXPECT_TRUE(server.WaitFor("dtr off"));  // the server thread logs it as it answers
   port->SetDtr(true);
@@ -167,7 +168,7 @@ TEST_F(PortTest, DtrLeftUnansweredIsToldAndTheLineStillCarriesData) {
   f.mute_dtr = true;
   ServerThread server(-1, f);
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_FALSE(port->DtrTrusted());
   EXPECT_NE(port->Warning().find("COM1 (" + Url(server.Port()) +
                                  ") took its settings but gave no answer to DTR: DTR cannot be "
@@ -185,7 +186,7 @@ TEST_F(PortTest, DtrLeftUnansweredIsToldAndTheLineStillCarriesData) {
   port->Close();
   ServerThread good;
   com1_ = Url(good.Port());
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_TRUE(port->DtrTrusted());
   EXPECT_TRUE(port->Warning().empty()) << port->Warning();
 }
@@ -193,7 +194,7 @@ TEST_F(PortTest, DtrLeftUnansweredIsToldAndTheLineStillCarriesData) {
 TEST_F(PortTest, CarrierDroppedByTheFarEndIsSeen) {
   ServerThread server(0.5);
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_FALSE(port->CarrierLost());
   const double until = posix::MonotonicSeconds() + 3;
   while (!port->CarrierLost() && posix::MonotonicSeconds() < until) port->Available();
@@ -204,7 +205,8 @@ TEST_F(PortTest, CarrierDroppedByTheFarEndIsSeen) {
 TEST_F(PortTest, XonXoffFromTheModemSteerSendingAndAreNotPassedOn) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 3})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::CtsXonXoff}))
+      << port->LastError();
   // The echo line returns the XOFF and XON: the door's driver swallows both and, after the
   // XON, keeps sending.
   port->SendString(
@@ -219,7 +221,7 @@ TEST_F(PortTest, XonXoffFromTheModemSteerSendingAndAreNotPassedOn) {
 TEST_F(PortTest, IdlePollWaitsAboutOneTick) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   const double start = posix::MonotonicSeconds();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(port->Available(), 0);
   const double per_poll = (posix::MonotonicSeconds() - start) / 5;
@@ -242,7 +244,7 @@ TEST_P(BadPeerTest, EndsInAClearStateNeverAHang) {
   ServerThread server(-1, bp.faults);
   auto port = MakePort(Url(server.Port()));
   const double start = posix::MonotonicSeconds();
-  const bool opened = port->Open({1, 8, 0, 2400, 2});
+  const bool opened = port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts});
   ASSERT_EQ(opened, bp.opens) << port->LastError();
   if (opened) {
     // Keep talking (data, and DTR which needs an answer) until the line fails.
@@ -275,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PortTest, MalformedSubnegotiationsDoNotUpsetThePort) {
   ServerThread server(-1, {.malformed = true});
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   ASSERT_TRUE(server.WaitFor("sent malformed subnegotiations"));
   port->SendString("still here");
   EXPECT_EQ(ReadFor(*port, 10), "still here");
@@ -287,7 +289,7 @@ TEST_F(PortTest, MalformedSubnegotiationsDoNotUpsetThePort) {
 TEST_F(PortTest, ASubnegotiationLeftOpenCostsOnlyWhatItSwallows) {
   ServerThread server(-1, {.broken = true});
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   ASSERT_TRUE(server.WaitFor("sent a subnegotiation that never ends"));
   EXPECT_TRUE(server.Log().Contains("baud 2400"));
   port->SendString("still here");
@@ -302,7 +304,7 @@ TEST_F(PortTest, NobodyListeningIsAClearOpenFailure) {
     free_port = server.Port();
   }
   auto port = MakePort(Url(free_port));
-  EXPECT_FALSE(port->Open({1, 8, 0, 2400, 2}));
+  EXPECT_FALSE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts}));
   EXPECT_NE(port->LastError().find("cannot be opened"), std::string::npos) << port->LastError();
 }
 
@@ -316,7 +318,7 @@ class BadDeviceTest : public PortTest, public ::testing::WithParamInterface<BadD
 
 TEST_P(BadDeviceTest, OpenFailsWithAClearReason) {
   auto port = MakePort(GetParam().value);
-  EXPECT_FALSE(port->Open({1, 8, 0, 2400, 2}));
+  EXPECT_FALSE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts}));
   EXPECT_FALSE(port->IsOpen());
   EXPECT_NE(port->LastError().find(GetParam().error), std::string::npos) << port->LastError();
   EXPECT_EQ(port->LastError().rfind("COM1", 0), 0u) << port->LastError();
@@ -339,7 +341,7 @@ TEST_F(PortTest, DeviceWithoutModemLinesOpensWithAWarningAndCarriesData) {
   char name[256];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   auto port = MakePort(name);
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_NE(port->Warning().find("cannot report its modem lines"), std::string::npos)
       << port->Warning();
   EXPECT_FALSE(port->CarrierLost());  // cannot tell: treated as on line
@@ -373,7 +375,7 @@ namespace {
 TEST_F(PortTest, ASerialPollServesAWaitingKey) {
   ServerThread server;
   auto port = MakePort(Url(server.Port()));
-  ASSERT_TRUE(port->Open({1, 8, 0, 2400, 2})) << port->LastError();
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   int keys[2];
   ASSERT_EQ(pipe(keys), 0);
   int taken = 0;
@@ -410,7 +412,8 @@ TEST_F(PortTest, DeviceLineIsSetAsAskedOrLeftAloneAtSpeedZero) {
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   {
     auto port = MakePort(name);
-    ASSERT_TRUE(port->Open({1, 7, 2, 2400, 2})) << port->LastError();
+    ASSERT_TRUE(port->Open({1, 7, LineParity::Even, 2400, HandshakeKind::Cts}))
+        << port->LastError();
     const termios t = LineOf(slave);
     EXPECT_EQ(cfgetospeed(&t), B2400);
     port->Close();
@@ -424,7 +427,8 @@ TEST_F(PortTest, DeviceLineIsSetAsAskedOrLeftAloneAtSpeedZero) {
     t.c_cflag |= HUPCL;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
     auto port = MakePort(name);
-    ASSERT_TRUE(port->Open({1, 8, 0, 0, 3})) << port->LastError();
+    ASSERT_TRUE(port->Open({1, 8, LineParity::None, 0, HandshakeKind::CtsXonXoff}))
+        << port->LastError();
     const termios now = LineOf(slave);
     EXPECT_EQ(cfgetospeed(&now), B1200);
     port->Close();

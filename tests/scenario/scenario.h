@@ -183,7 +183,7 @@ class RoadRig {
       return lost;
     }
     void SetDtr(bool on) override { port.SetDtr(on); }
-    void SetCarrierWatch(int mode) override { port.SetCarrierWatch(mode); }
+    void SetCarrierWatch(CarrierWatchMode mode) override { port.SetCarrierWatch(mode); }
 
     sim::SimSerialPort& port;
     bool lost_seen = false;

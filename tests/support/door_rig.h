@@ -57,7 +57,7 @@ class DoorRig : public SimRig {
     }
     if (options.port) {
       sim.serial.Open(*options.port);
-      if (options.carrier_watch) sim.serial.SetCarrierWatch(1);
+      if (options.carrier_watch) sim.serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
     }
   }
   explicit DoorRig(Date date = {1990, 12, 10}, double time_of_day = 12 * 3600.0)

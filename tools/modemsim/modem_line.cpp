@@ -18,7 +18,7 @@ ModemLine::ModemLine(const ModemScenario& scenario, EventLog& log)
   // A server may run for days; its virtual clock runs with the real one.
   clock_.SetRunawayLimit(1e15);
   // The cable's end at the modem only carries bytes: flow control is the door's own driver's.
-  port_.Open(PortSettings{1, 8, 0, 0, 2});
+  port_.Open(PortSettings{.speed = 0});
   // The caller's terminal, his modem, the telephone line and the BBS's modem, in a row.
   modem_.ConnectPeer([this](std::string_view bytes) { caller_modem_.FromLine(bytes); });
   modem_.ConnectFarEnd({[this] { caller_modem_.Ring(); }, [this] { caller_modem_.LineDropped(); },

@@ -78,22 +78,23 @@ TEST(DropFileLineSettings, Line5Table) {
   struct Case {
     std::string line;
     std::int32_t baud;
-    int parity, data_bits;
+    LineParity parity;
+    int data_bits;
   };
   const std::vector<Case> cases = {
-      {"2400 BAUD,N,8,1", 2400, 0, 8},
-      {"2400 BAUD-R,N,8,1", 2400, 0, 8},
-      {"0 BAUD,N,8,1", 0, 0, 8},
-      {"9600 BAUD,e,7,1", 9600, 2, 7},
-      {"1200 BAUD,O,7,2", 1200, 1, 7},
-      {"38400 BAUD,X,8,1", 38400, 0, 8},  // an unknown letter is no parity
-      {"2400,E,7,1", 2400, 2, 7},         // no blank: the number the line starts with
-      {"2400 BAUD", 2400, 0, 8},          // no comma: no parity, 8 data bits
-      {"19200", 19200, 0, 8},
-      {" 2400 BAUD,N,8,1", 2400, 0, 8},  // a leading blank is not a speed of 0
-      {"2400 BAUD,N", 2400, 0, 8},       // no data-bits digit
-      {"2400 BAUD,N,9,1", 2400, 0, 8},   // no port runs 9 data bits
-      {"", 0, 0, 8},
+      {"2400 BAUD,N,8,1", 2400, LineParity::None, 8},
+      {"2400 BAUD-R,N,8,1", 2400, LineParity::None, 8},
+      {"0 BAUD,N,8,1", 0, LineParity::None, 8},
+      {"9600 BAUD,e,7,1", 9600, LineParity::Even, 7},
+      {"1200 BAUD,O,7,2", 1200, LineParity::Odd, 7},
+      {"38400 BAUD,X,8,1", 38400, LineParity::None, 8},  // an unknown letter is no parity
+      {"2400,E,7,1", 2400, LineParity::Even, 7},  // no blank: the number the line starts with
+      {"2400 BAUD", 2400, LineParity::None, 8},   // no comma: no parity, 8 data bits
+      {"19200", 19200, LineParity::None, 8},
+      {" 2400 BAUD,N,8,1", 2400, LineParity::None, 8},  // a leading blank is not a speed of 0
+      {"2400 BAUD,N", 2400, LineParity::None, 8},       // no data-bits digit
+      {"2400 BAUD,N,9,1", 2400, LineParity::None, 8},   // no port runs 9 data bits
+      {"", 0, LineParity::None, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -143,19 +144,23 @@ TEST(ReadDropFile, FilesTable) {
     std::string path;  // DropFilePath; C: is the test folder
     std::string file;  // name written in the folder ("" for none)
     std::string bytes;
-    int error;
+    DropFileResult result;
     bool report;
   };
   const std::vector<Case> cases = {
-      {"DOS path, lower case", "c:\\dorinfo1.def", "DORINFO1.DEF", DorinfoBytes(), 0, false},
-      {"upper-case path finds a lower-case file", "DORINFO1.DEF", "dorinfo1.def", DorinfoBytes(), 0,
+      {"DOS path, lower case", "c:\\dorinfo1.def", "DORINFO1.DEF", DorinfoBytes(),
+       DropFileResult::Read, false},
+      {"upper-case path finds a lower-case file", "DORINFO1.DEF", "dorinfo1.def", DorinfoBytes(),
+       DropFileResult::Read, false},
+      {"name without DORINFO", "c:\\door.sys", "door.sys", DorinfoBytes(), DropFileResult::NotFound,
+       true},
+      {"no such file", "c:\\dorinfo2.def", "DORINFO1.DEF", DorinfoBytes(), DropFileResult::NotFound,
+       true},
+      {"10 lines", "dorinfo1.def", "DORINFO1.DEF", NumberedLines(10), DropFileResult::Short, false},
+      {"binary", "dorinfo1.def", "DORINFO1.DEF", std::string(300, '\x01'), DropFileResult::Short,
        false},
-      {"name without DORINFO", "c:\\door.sys", "door.sys", DorinfoBytes(), kDropFileNotFound, true},
-      {"no such file", "c:\\dorinfo2.def", "DORINFO1.DEF", DorinfoBytes(), kDropFileNotFound, true},
-      {"10 lines", "dorinfo1.def", "DORINFO1.DEF", NumberedLines(10), kDropFileShort, false},
-      {"binary", "dorinfo1.def", "DORINFO1.DEF", std::string(300, '\x01'), kDropFileShort, false},
-      {"13 lines from a newer BBS", "dorinfo1.def", "DORINFO1.DEF", DorinfoBytes() + "extra\r\n", 0,
-       false},
+      {"13 lines from a newer BBS", "dorinfo1.def", "DORINFO1.DEF", DorinfoBytes() + "extra\r\n",
+       DropFileResult::Read, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +169,7 @@ TEST(ReadDropFile, FilesTable) {
     if (!c.file.empty()) rig.folder.Write(c.file, c.bytes);
     rig.door.cfg.DropFilePath = c.path;
     const double start = rig.sim.clock.Now();
-    EXPECT_EQ(ReadDropFile(rig.door), c.error);
+    EXPECT_EQ(ReadDropFile(rig.door), c.result);
     EXPECT_EQ(rig.folder.Read(c.file), c.bytes);  // read only
     if (c.report) {
       EXPECT_EQ(Row(rig.sim.screen, 1),
@@ -179,7 +184,7 @@ TEST(ReadDropFile, FilesTable) {
     } else {
       EXPECT_EQ(rig.sim.screen.Text().find_first_not_of("\n "), std::string::npos);
     }
-    if (c.error == 0) {
+    if (c.result == DropFileResult::Read) {
       EXPECT_EQ(rig.door.drop.UserName, "JOHN CALLER");
       EXPECT_EQ(rig.door.drop.ComPort, 2);
       EXPECT_FALSE(rig.door.session.LocalMode);
@@ -192,7 +197,7 @@ TEST(ReadDropFile, KeepsThePathUpperCasedAndSpeedZeroIsLocal) {
   DoorRig rig;
   rig.folder.Write("DORINFO1.DEF", DorinfoBytes("0 BAUD,N,8,1"));
   rig.door.cfg.DropFilePath = "dorinfo1.def";
-  EXPECT_EQ(ReadDropFile(rig.door), 0);
+  EXPECT_EQ(ReadDropFile(rig.door), DropFileResult::Read);
   EXPECT_EQ(rig.door.cfg.DropFilePath, "DORINFO1.DEF");
   EXPECT_EQ(rig.door.drop.BbsBaud, 0);
   EXPECT_TRUE(rig.door.session.LocalMode);

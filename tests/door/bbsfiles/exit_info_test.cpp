@@ -136,7 +136,7 @@ TEST(ReadExitInfo, FilesTable) {
       for (const auto& line : c.report) expected += line + "\n";
       EXPECT_EQ(seen.substr(0, expected.size()), expected);
     } else {
-      EXPECT_EQ(ReadExitInfo(rig.door), 0);
+      EXPECT_EQ(ReadExitInfo(rig.door), ExitInfoResult::Read);
       EXPECT_EQ(rig.door.exit_info.Bytes(), bytes);
       EXPECT_EQ(rig.door.exit_info.DataPhone(), "314-555-1234");
       EXPECT_EQ(rig.door.exit_info.ScreenLength(), 24);
@@ -175,7 +175,7 @@ TEST(ReadExitInfo, AFileFarLargerThanAnyRecordIsAReadError) {
     std::string seen;
     rig.sim.clock.ScheduleIn(4.9, [&] { seen = rig.sim.screen.Text(); });
     if (c.read) {
-      EXPECT_EQ(ReadExitInfo(rig.door), 0);
+      EXPECT_EQ(ReadExitInfo(rig.door), ExitInfoResult::Read);
       EXPECT_EQ(rig.door.exit_info.Bytes().size(), c.size);
     } else {
       EXPECT_THROW(ReadExitInfo(rig.door), SessionStop);
@@ -191,7 +191,7 @@ TEST(WriteExitInfo, ChangesOnlyTheDoorsFieldsAndKeepsLengthAndPermissions) {
   rig.folder.Write("EXITINFO.BBS", before);
   std::filesystem::permissions(rig.folder / "EXITINFO.BBS", std::filesystem::perms(0600));
   rig.door.cfg.DropFilePath = "DORINFO1.DEF";
-  ASSERT_EQ(ReadExitInfo(rig.door), 0);
+  ASSERT_EQ(ReadExitInfo(rig.door), ExitInfoResult::Read);
 
   rig.door.exit_info.SetSecurityLevel(20);
   rig.door.exit_info.SetDataPhone("314-555-9876");

@@ -327,7 +327,7 @@ class TalkingPort : public SerialPort {
   bool SendChar(char) override { return true; }
   bool CarrierLost() override { return true; }
   void SetDtr(bool) override {}
-  void SetCarrierWatch(int) override {}
+  void SetCarrierWatch(CarrierWatchMode) override {}
   long sent = 0;
 
  private:

@@ -84,9 +84,7 @@ TEST_F(SysopTest, HotKeysActWhileTheWelcomeFileWaitsForEnter) {
   SysopTypes(22, "N");
   CallerTypes(30, "\r");
 
-  const int status = ShowTextFile(door, dir / "CSWELCUM.ASC");
-
-  EXPECT_NE(status, 1);  // ended by ENTER, not by the time-out
+  EXPECT_EQ(ShowTextFile(door, dir / "CSWELCUM.ASC"), TextFileResult::Shown);
   EXPECT_NEAR(m.clock.Now(), At(30), 0.5);
   EXPECT_EQ(in_chat.RowText(3).substr(0, 6), "hello ");
   for (const TextScreen* screen : {static_cast<const TextScreen*>(&m.screen), &caller.Screen()}) {

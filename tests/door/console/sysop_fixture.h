@@ -65,7 +65,7 @@ class SysopTest : public ::testing::Test, public testing::DoorRig {
     o.log = true;
     o.line = testing::Line::kModem;
     o.online = "CONNECT 2400";
-    o.port = PortSettings{1, 8, 0, 2400, 2};
+    o.port = PortSettings{};
     return o;
   }
 };

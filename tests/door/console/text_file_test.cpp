@@ -35,7 +35,7 @@ TEST_P(TextFilePieces, SendsTheFileLineByLine) {
   const Pieces& p = GetParam();
   const auto path = Write(p.file);
   caller.Type("\r", 5.0);
-  EXPECT_EQ(ShowTextFile(door, path), -1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::Shown);
   EXPECT_EQ(m.serial.Sent(), p.sent);
 }
 
@@ -68,7 +68,7 @@ TEST_F(TextFileTest, ShownOnBothScreensThenWaitsForEnter) {
   caller.When("Press ENTER", "xyz", 100.0);
   caller.When("xyz", "\r", 1.0);
   caller.Type("\r", 200.0);
-  EXPECT_EQ(ShowTextFile(door, path), -1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::Shown);
   EXPECT_NEAR(Since(start), 200.0, 0.5);
   EXPECT_EQ(caller.Row(1), "\xc9\xcd\xcd\xcd\xbb");
   EXPECT_EQ(caller.Foreground(1, 1), 11);
@@ -82,14 +82,15 @@ TEST_F(TextFileTest, WaitEndsAfter120SecondsWithoutAKey) {
   const auto path = Write("hello\r\n");
   const double start = m.clock.Now();
   caller.Type("a", 60.0);  // restarts the count
-  EXPECT_EQ(ShowTextFile(door, path), 1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::NoAnswer);
   EXPECT_NEAR(Since(start), 180.0, 1.0);
 }
 
 TEST_F(TextFileTest, MissingFileShowsNothingAndDoesNotWait) {
   const double start = m.clock.Now();
-  EXPECT_EQ(ShowTextFile(door, dir / "NOFILE.ASC"), 2);
-  EXPECT_EQ(ShowTextFile(door, dir), 5);  // a folder cannot be read as a file
+  EXPECT_EQ(ShowTextFile(door, dir / "NOFILE.ASC"), TextFileResult::NotFound);
+  EXPECT_EQ(ShowTextFile(door, dir),
+            TextFileResult::NotReadable);  // a folder cannot be read as a file
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_EQ(Since(start), 0.0);
 }
@@ -100,7 +101,7 @@ TEST_F(TextFileTest, CarrierLostMidFileStopsSending) {
   const auto path = Write(file);
   const double start = m.clock.Now();
   caller.HangUpWhen("line 5");
-  EXPECT_EQ(ShowTextFile(door, path), 1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::NoAnswer);
   EXPECT_EQ(m.serial.Sent().find("line 6"), std::string::npos);
   EXPECT_LT(Since(start), 1.0);  // no wait for ENTER
 }
@@ -109,7 +110,7 @@ TEST_F(TextFileTest, CarrierLostDuringTheWait) {
   const auto path = Write("Press ENTER\r\n");
   const double start = m.clock.Now();
   caller.HangUpWhen("Press ENTER", 30.0);
-  EXPECT_EQ(ShowTextFile(door, path), 1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::NoAnswer);
   EXPECT_NEAR(Since(start), 30.0, 0.3);
 }
 
@@ -120,7 +121,7 @@ TEST_F(TextFileTest, LocalModeShowsLocallyAndOnlyTheLocalEnterCounts) {
   const double start = m.clock.Now();
   m.clock.ScheduleIn(1.0, [&] { m.serial.Deliver("\r"); });  // not listened to
   m.keyboard.Press(kEnter, start + 20.0);
-  EXPECT_EQ(ShowTextFile(door, path), -1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::Shown);
   EXPECT_NEAR(Since(start), 20.0, 0.3);
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_EQ(LocalRow(1), "Local welcome");
@@ -150,7 +151,7 @@ TEST_F(TextFileTest, BinaryContentAndAHugeLineArriveUnchanged) {
   }
   const auto path = Write(file);
   caller.Type("\r", 5.0);
-  EXPECT_EQ(ShowTextFile(door, path), -1);
+  EXPECT_EQ(ShowTextFile(door, path), TextFileResult::Shown);
   EXPECT_EQ(m.serial.Sent(), expected);
 }
 

@@ -39,8 +39,8 @@ struct DecisionCase {
   int usage = 0;                                   // DialControlUsage
   std::optional<std::string> file = std::nullopt;  // CSPHONE.CTL
   std::string number = kN;
-  double hour = 14;      // time of day in hours
-  int ld = 1, toll = 1;  // LongDistance, TollCalling
+  double hour = 14;             // time of day in hours
+  bool ld = true, toll = true;  // LongDistance, TollCalling
   int ld_start = 23, ld_end = 6, toll_start = 23, toll_end = 6;
   std::vector<std::pair<std::string, std::string>> caller = {};
   bool ends = false;
@@ -170,7 +170,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
        .usage = 2,
        .file = "LOF\r\n816\r\n 555\r\n",
        .number = kFar,
-       .ld = 0,
+       .ld = false,
        .ends = true,
        .shown = {"  In order to cut costs, this system doesn't make calls to your area code. ",
                  kLeaveComment, kReturning},
@@ -231,7 +231,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
        .usage = 0,
        .number = kFar,
        .hour = 23,
-       .ld = 0,
+       .ld = false,
        .caller = {{kCouldBe, "Y"}},
        .ends = true,
        .shown = {"  In order to cut costs, this system doesn't make long distance calls. ",
@@ -253,7 +253,7 @@ TEST(MakeDialDecision, ControlFileRulesAndRefusals) {
       {.name = "no toll calls",
        .usage = 0,
        .hour = 23,
-       .toll = 0,
+       .toll = false,
        .caller = {{kCouldBe, "Y"}},
        .ends = true,
        .shown = {"  In order to cut costs, this system doesn't make toll calls. ", kLeaveComment},

@@ -47,7 +47,7 @@ class SimDoor : public DoorRig {
   void Remote() {
     door.session.LocalMode = false;
     door.drop.AnsiFlag = 1;
-    sim.serial.Open(PortSettings{1, 8, 0, 2400, 2});
+    sim.serial.Open(PortSettings{});
   }
 
   // The caller's side of the conversation: when what the door sent shows `when` (after the

@@ -72,7 +72,7 @@ TEST_F(HangUpTest, BreaksTheConnectionTheWayTheModemAllows) {
     std::string far;
     mo.ConnectPeer([&](std::string_view b) { far += b; });
     fresh.serial.Open(PortSettings{});
-    fresh.serial.SetCarrierWatch(1);
+    fresh.serial.SetCarrierWatch(CarrierWatchMode::GiveUp);
     fresh.serial.SetDtrUntrusted(!c.dtr_trusted);
     sim::ModemProfile p;
     p.dtr_mode = c.dtr_mode;

@@ -20,7 +20,7 @@ class ModemFixture : public ::testing::Test, public testing::DoorRig {
   static testing::DoorOptions Options(testing::Line line) {
     testing::DoorOptions o;
     o.log = true;
-    o.port = PortSettings{1, 8, 0, 2400, 2};
+    o.port = PortSettings{};
     o.line = line;
     return o;
   }

@@ -37,7 +37,7 @@ struct NoisyLine : SerialPort {
   }
   bool CarrierLost() override { return true; }
   void SetDtr(bool) override {}
-  void SetCarrierWatch(int) override {}
+  void SetCarrierWatch(CarrierWatchMode) override {}
 
   sim::SimClock& clock;
   int waiting = 0;

@@ -50,7 +50,9 @@ TEST(WorkingValues, SettingsTable) {
     long expected;
   };
   const auto fast = [](const Door& d) { return long{d.session.FastWrite}; };
-  const auto hand = [](const Door& d) { return long{d.session.Handshake}; };
+  const auto xon_xoff = [](const Door& d) {
+    return long{d.session.Handshake == HandshakeKind::CtsXonXoff};
+  };
   const auto newsec = [](const Door& d) { return long{d.cfg.NewUserSecurity}; };
   const auto sysop = [](const Door& d) { return long{d.cfg.SysopSecurity}; };
   const auto ldend = [](const Door& d) { return long{d.cfg.LdEndHour}; };
@@ -58,9 +60,9 @@ TEST(WorkingValues, SettingsTable) {
       {Setting::SnowChecking, "1", fast, 0},
       {Setting::SnowChecking, "0", fast, 1},
       {Setting::SnowChecking, " 1", fast, 0},  // as the editor's choice dialogs write it
-      {Setting::XonXoff, "1", hand, 3},
-      {Setting::XonXoff, " 0", hand, 2},
-      {Setting::XonXoff, "", hand, 2},
+      {Setting::XonXoff, "1", xon_xoff, 1},
+      {Setting::XonXoff, " 0", xon_xoff, 0},
+      {Setting::XonXoff, "", xon_xoff, 0},
       {Setting::LdEndHour, "06", ldend, 6},
       {Setting::LdEndHour, "2.5", ldend, 2},
       {Setting::LdEndHour, "3.5x", ldend, 4},
@@ -85,13 +87,18 @@ TEST(StartUp, OpensThePortAsTheLineAndSettingsAsk) {
     std::string name;
     std::string locked_port, locked_baud, xon_xoff, line5;
     long open_speed;
-    int handshake, parity, data_bits;
+    HandshakeKind handshake;
+    LineParity parity;
+    int data_bits;
     std::int32_t port_speed, connect_speed;
   };
   const std::vector<Case> cases = {
-      {"plain 2400", "0", "19200", "0", "2400 BAUD,N,8,1", 2400, 2, 0, 8, 2400, 2400},
-      {"locked port", "1", "19200", "0", "2400 BAUD,N,8,1", 0, 2, 0, 8, 19200, 2400},
-      {"XON/XOFF", "0", "19200", "1", "9600 BAUD,E,7,1", 9600, 3, 2, 7, 9600, 9600},
+      {"plain 2400", "0", "19200", "0", "2400 BAUD,N,8,1", 2400, HandshakeKind::Cts,
+       LineParity::None, 8, 2400, 2400},
+      {"locked port", "1", "19200", "0", "2400 BAUD,N,8,1", 0, HandshakeKind::Cts, LineParity::None,
+       8, 19200, 2400},
+      {"XON/XOFF", "0", "19200", "1", "9600 BAUD,E,7,1", 9600, HandshakeKind::CtsXonXoff,
+       LineParity::Even, 7, 9600, 9600},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +116,7 @@ TEST(StartUp, OpensThePortAsTheLineAndSettingsAsk) {
     EXPECT_EQ(open.handshake, c.handshake);
     EXPECT_EQ(open.parity, c.parity);
     EXPECT_EQ(open.data_bits, c.data_bits);
-    EXPECT_EQ(rig.sim.serial.CarrierWatch(), 1);
+    EXPECT_EQ(rig.sim.serial.CarrierWatch(), CarrierWatchMode::GiveUp);
     EXPECT_EQ(rig.door.session.PortSpeed, c.port_speed);
     EXPECT_EQ(rig.door.session.ConnectSpeed, c.connect_speed);
     EXPECT_TRUE(rig.door.session.PortOpened);
