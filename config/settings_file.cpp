@@ -1,10 +1,5 @@
 #include "config/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -178,41 +173,21 @@ bool SameFile(const SettingsFileStamp& a, const SettingsFileStamp& b) {
 // No write permission for anybody: the sysop made the file read-only (chmod 444) on purpose,
 // which a rename in a writable folder, or root, would otherwise pass over.
 bool ReadOnly(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  const auto facts = LookAtFile(path);
+  return facts && facts->nobody_may_write;
 }
-
-// Holds an exclusive lock on CS.CFG's file for the time of a save, so two editors never save
-// at once. It is never waited for: anyone who may read CS.CFG could hold it for good.
-class SaveLock {
- public:
-  explicit SaveLock(const fs::path& path) : fd_(OpenRegularFile(path, O_RDONLY)) {
-    if (fd_ >= 0) busy_ = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  }
-  // Another program holds the lock: it is saving now.
-  bool Busy() const { return busy_; }
-  ~SaveLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SaveLock(const SaveLock&) = delete;
-  SaveLock& operator=(const SaveLock&) = delete;
-
- private:
-  int fd_;
-  bool busy_ = false;
-};
 
 }  // namespace
 
 SettingsFileStamp StampSettingsFile(const fs::path& folder) {
   SettingsFileStamp stamp;
   const fs::path path = FindInFolder(folder, "CS.CFG");
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return stamp;
+  const auto facts = LookAtFile(path);
+  if (!facts) return stamp;
   stamp.exists = true;
-  stamp.size = static_cast<std::uintmax_t>(st.st_size);
-  stamp.time = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
-  if (S_ISREG(st.st_mode)) stamp.start = ReadFileStart(path, kStampBytes).value_or("");
+  stamp.size = facts->size;
+  stamp.time = facts->time;
+  if (facts->regular) stamp.start = ReadFileStart(path, kStampBytes).value_or("");
   return stamp;
 }
 
@@ -250,7 +225,7 @@ SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
     return {false,
             "CS.CFG cannot be read for the backup: " + std::string(std::strerror(EACCES)) + "."};
 
-  const SaveLock lock(cfg);
+  const ExclusiveFileLock lock(cfg);
   if (lock.Busy()) return {false, "CS.CFG is being saved by another program at this moment."};
   if (loaded && !SameFile(*loaded, StampSettingsFile(folder))) {
     SaveResult changed;

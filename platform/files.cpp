@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -469,6 +470,26 @@ CreateResult CreateNewFile(const fs::path& path) {
 
 bool CopyFileWithTime(const fs::path& from, const fs::path& to) {
   return CopyContent(from, to, LinkHandling::WriteThrough).ok;
+}
+
+std::optional<FileFacts> LookAtFile(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileFacts facts;
+  facts.size = static_cast<std::uintmax_t>(st.st_size);
+  facts.time = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  facts.regular = S_ISREG(st.st_mode);
+  facts.nobody_may_write = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return facts;
+}
+
+ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& path)
+    : fd_(OpenRegularFile(path, O_RDONLY)) {
+  if (fd_ >= 0) busy_ = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+ExclusiveFileLock::~ExclusiveFileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace cs

@@ -113,6 +113,32 @@ enum class CreateResult { Created, AlreadyExists, Failed };
 // there (so two programs racing to create a log learn which one made it).
 CreateResult CreateNewFile(const std::filesystem::path& path);
 
+// What the system says of a file (a link is followed): its size, its modification time in
+// nanoseconds, whether it is a regular file, and whether nobody at all may write it (the mode
+// has no write bit: a file made read-only on purpose, which root would otherwise pass over).
+struct FileFacts {
+  std::uintmax_t size = 0;
+  long long time = 0;
+  bool regular = false;
+  bool nobody_may_write = false;
+};
+std::optional<FileFacts> LookAtFile(const std::filesystem::path& path);
+
+// An exclusive lock on a file for as long as the object lives, never waited for: Busy() tells
+// that another process holds it. A file that cannot be opened is not locked and not busy.
+class ExclusiveFileLock {
+ public:
+  explicit ExclusiveFileLock(const std::filesystem::path& path);
+  ~ExclusiveFileLock();
+  ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+  ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+  bool Busy() const { return busy_; }
+
+ private:
+  int fd_;
+  bool busy_ = false;
+};
+
 // Copies a file with its bytes (in bounded chunks) and its modification time; a link at `to`
 // is followed like SaveWholeFile's.
 bool CopyFileWithTime(const std::filesystem::path& from, const std::filesystem::path& to);
