@@ -32,7 +32,7 @@ void WipeScreen(Editor& editor) {
     for (int band = 0; band < kBands; ++band) {
       const int left = BandLeft(band);
       // Bands 1 and 3 move down, 2 and 4 up.
-      screen.ScrollRectCornerFill(1, left, kScreenRows, left + kBandWidth - 1,
+      screen.ScrollRectCornerFill({1, left, kScreenRows, left + kBandWidth - 1},
                                   band % 2 == 0 ? -1 : 1);
     }
     editor.machine.clock.WaitRetrace();
@@ -47,12 +47,12 @@ void RollInScreen(Editor& editor, const std::vector<Cell>& image) {
       const int right = left + kBandWidth - 1;
       if (band % 2 == 0) {
         // Up, the saved row k coming in at the bottom.
-        screen.ScrollRectCornerFill(1, left, kScreenRows, right, 1);
-        screen.CopyBlock(image, k, left, kScreenRows, left, 1, kBandWidth);
+        screen.ScrollRectCornerFill({1, left, kScreenRows, right}, 1);
+        screen.CopyBlock(image, {k, left, k, right}, {kScreenRows, left});
       } else {
         // Down, the saved row 26 - k coming in at the top.
-        screen.ScrollRectCornerFill(1, left, kScreenRows, right, -1);
-        screen.CopyBlock(image, kScreenRows + 1 - k, left, 1, left, 1, kBandWidth);
+        screen.ScrollRectCornerFill({1, left, kScreenRows, right}, -1);
+        screen.CopyBlock(image, {kScreenRows + 1 - k, left, kScreenRows + 1 - k, right}, {1, left});
       }
       editor.machine.clock.WaitFineUnits(kBandWidth);  // the copy waits for the retrace
     }

@@ -88,12 +88,12 @@ struct AnsiTerminalCallbacks {
     if (dest.start_col == src.start_col && dest.end_col == src.end_col) {
       const int top = std::min(dest.start_row, src.start_row) + 1;
       const int bottom = std::max(dest.end_row, src.end_row);
-      s.ScrollRect(top, src.start_col + 1, bottom, src.end_col, src.start_row - dest.start_row,
+      s.ScrollRect({top, src.start_col + 1, bottom, src.end_col}, src.start_row - dest.start_row,
                    s.At(bottom, src.end_col).attr);
       return 1;
     }
-    const auto cells = s.ReadRect(src.start_row + 1, src.start_col + 1, src.end_row, src.end_col);
-    s.WriteRect(dest.start_row + 1, dest.start_col + 1, dest.end_row, dest.end_col, cells);
+    const auto cells = s.ReadRect({src.start_row + 1, src.start_col + 1, src.end_row, src.end_col});
+    s.WriteRect({dest.start_row + 1, dest.start_col + 1, dest.end_row, dest.end_col}, cells);
     return 1;
   }
 

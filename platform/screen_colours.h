@@ -5,8 +5,9 @@
 namespace cs {
 
 // The words both programs draw with: the sixteen colours of the PC text screen, a foreground
-// that may blink, an attribute (foreground on background) and a rectangle of cells. Only the
-// text screen, the window drawer and the ANSI encoder turn them into numbers.
+// that may blink, an attribute (foreground on background), a cell's position and a rectangle
+// of cells. Only the text screen, the window drawer and the ANSI encoder turn them into
+// numbers.
 
 // The sixteen colours, in the order of the screen's colour numbers.
 enum class Colour : std::uint8_t {
@@ -59,12 +60,25 @@ struct Attr {
   friend constexpr bool operator==(const Attr&, const Attr&) = default;
 };
 
+// A cell's place on the screen, 1-based: row 1 is the top, column 1 the left.
+struct Position {
+  int row = 1;
+  int col = 1;
+  friend constexpr bool operator==(const Position&, const Position&) = default;
+};
+
 // A rectangle of cells, 1-based and inclusive: rows top..bottom, columns left..right.
 struct Rect {
   int top = 1;
   int left = 1;
   int bottom = 1;
   int right = 1;
+
+  // No cell at all: the bottom above the top or the right left of the left.
+  constexpr bool Empty() const { return bottom < top || right < left; }
+  constexpr int Rows() const { return bottom - top + 1; }
+  constexpr int Cols() const { return right - left + 1; }
+  constexpr Position TopLeft() const { return {top, left}; }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 

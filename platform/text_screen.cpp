@@ -8,6 +8,12 @@ namespace {
 bool Inside(int row, int col) {
   return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
 }
+
+// The part of `rect` that lies on the screen.
+Rect OnScreen(const Rect& rect) {
+  return {std::max(rect.top, 1), std::max(rect.left, 1), std::min(rect.bottom, kScreenRows),
+          std::min(rect.right, kScreenCols)};
+}
 }  // namespace
 
 TextScreen::TextScreen() = default;
@@ -42,22 +48,20 @@ void TextScreen::SetAttrRect(const Rect& rect, Attr attr) {
       }
 }
 
-std::vector<Cell> TextScreen::ReadRect(int top, int left, int bottom, int right) const {
+std::vector<Cell> TextScreen::ReadRect(const Rect& rect) const {
   std::vector<Cell> out;
-  if (bottom >= top && right >= left)
-    out.reserve(static_cast<std::size_t>(bottom - top + 1) *
-                static_cast<std::size_t>(right - left + 1));
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) out.push_back(At(r, c));
+  if (!rect.Empty())
+    out.reserve(static_cast<std::size_t>(rect.Rows()) * static_cast<std::size_t>(rect.Cols()));
+  for (int r = rect.top; r <= rect.bottom; ++r)
+    for (int c = rect.left; c <= rect.right; ++c) out.push_back(At(r, c));
   return out;
 }
 
-void TextScreen::WriteRect(int top, int left, int bottom, int right,
-                           const std::vector<Cell>& cells) {
+void TextScreen::WriteRect(const Rect& rect, const std::vector<Cell>& cells) {
   // Scrolling text moves whole rectangles often: cells go straight in, one version step.
   std::size_t i = 0;
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) {
+  for (int r = rect.top; r <= rect.bottom; ++r)
+    for (int c = rect.left; c <= rect.right; ++c) {
       if (i >= cells.size()) {
         ++version_;
         return;
@@ -68,54 +72,60 @@ void TextScreen::WriteRect(int top, int left, int bottom, int right,
   ++version_;
 }
 
-void TextScreen::ScrollRect(int top, int left, int bottom, int right, int lines,
-                            std::uint8_t attr) {
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, kScreenRows);
-  right = std::min(right, kScreenCols);
-  if (top > bottom || left > right || lines == 0) return;
-  const int height = bottom - top + 1;
+void TextScreen::ScrollRect(const Rect& rect, int lines, std::uint8_t attr) {
+  const Rect area = OnScreen(rect);
+  if (area.Empty() || lines == 0) return;
   const Cell blank{' ', attr};
-  if (lines >= height || -lines >= height) {
-    for (int r = top; r <= bottom; ++r)
-      for (int c = left; c <= right; ++c) cells_[r - 1][c - 1] = blank;
-  } else if (lines > 0 && left == 1 && right == kScreenCols) {
-    // Whole rows move at once.
-    for (int r = top; r + lines <= bottom; ++r) cells_[r - 1] = cells_[r + lines - 1];
-    for (int r = bottom - lines + 1; r <= bottom; ++r) cells_[r - 1].fill(blank);
-  } else if (lines > 0) {
-    for (int r = top; r <= bottom; ++r)
-      for (int c = left; c <= right; ++c)
-        cells_[r - 1][c - 1] = r + lines <= bottom ? cells_[r + lines - 1][c - 1] : blank;
-  } else {
-    const int down = -lines;
-    for (int r = bottom; r >= top; --r)
-      for (int c = left; c <= right; ++c)
-        cells_[r - 1][c - 1] = r - down >= top ? cells_[r - down - 1][c - 1] : blank;
-  }
+  if (lines >= area.Rows() || -lines >= area.Rows())
+    FillRect(area, blank);
+  else if (lines > 0)
+    ScrollUp(area, lines, blank);
+  else
+    ScrollDown(area, -lines, blank);
   ++version_;
 }
 
-void TextScreen::ScrollRectCornerFill(int top, int left, int bottom, int right, int lines) {
-  ScrollRect(top, left, bottom, right, lines, At(top, left).attr);
+void TextScreen::FillRect(const Rect& area, Cell blank) {
+  for (int r = area.top; r <= area.bottom; ++r)
+    for (int c = area.left; c <= area.right; ++c) cells_[r - 1][c - 1] = blank;
 }
 
-void TextScreen::CopyBlock(const std::vector<Cell>& image, int src_row, int src_col, int dst_row,
-                           int dst_col, int rows, int cols) {
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const int sr = src_row + r, sc = src_col + c;
-      if (!Inside(sr, sc) || !Inside(dst_row + r, dst_col + c)) continue;
+void TextScreen::ScrollUp(const Rect& area, int lines, Cell blank) {
+  if (area.left == 1 && area.right == kScreenCols) {
+    // Whole rows move at once.
+    for (int r = area.top; r + lines <= area.bottom; ++r) cells_[r - 1] = cells_[r + lines - 1];
+    for (int r = area.bottom - lines + 1; r <= area.bottom; ++r) cells_[r - 1].fill(blank);
+    return;
+  }
+  for (int r = area.top; r <= area.bottom; ++r)
+    for (int c = area.left; c <= area.right; ++c)
+      cells_[r - 1][c - 1] = r + lines <= area.bottom ? cells_[r + lines - 1][c - 1] : blank;
+}
+
+void TextScreen::ScrollDown(const Rect& area, int lines, Cell blank) {
+  for (int r = area.bottom; r >= area.top; --r)
+    for (int c = area.left; c <= area.right; ++c)
+      cells_[r - 1][c - 1] = r - lines >= area.top ? cells_[r - lines - 1][c - 1] : blank;
+}
+
+void TextScreen::ScrollRectCornerFill(const Rect& rect, int lines) {
+  ScrollRect(rect, lines, At(rect.top, rect.left).attr);
+}
+
+void TextScreen::CopyBlock(const std::vector<Cell>& image, const Rect& from, Position to) {
+  for (int r = 0; r < from.Rows(); ++r)
+    for (int c = 0; c < from.Cols(); ++c) {
+      const int sr = from.top + r, sc = from.left + c;
+      if (!Inside(sr, sc) || !Inside(to.row + r, to.col + c)) continue;
       const std::size_t i =
           static_cast<std::size_t>(sr - 1) * kScreenCols + static_cast<std::size_t>(sc - 1);
-      if (i < image.size()) cells_[dst_row + r - 1][dst_col + c - 1] = image[i];
+      if (i < image.size()) cells_[to.row + r - 1][to.col + c - 1] = image[i];
     }
   ++version_;
 }
 
 void TextScreen::ClearAll(Attr attr) {
-  ScrollRect(1, 1, kScreenRows, kScreenCols, kScreenRows, attr.Byte());
+  ScrollRect(kWholeScreen, kScreenRows, attr.Byte());
   SetCursor(1, 1);
 }
 
@@ -140,7 +150,7 @@ void TextScreen::SetTextAttr(std::uint8_t attr) { text_attr_ = attr; }
 
 void TextScreen::LineFeed() {
   if (cursor_row_ >= kTextAreaRows) {
-    ScrollRect(1, 1, kTextAreaRows, kScreenCols, 1, text_attr_);
+    ScrollRect(kTextArea, 1, text_attr_);
     cursor_row_ = kTextAreaRows;
   } else {
     ++cursor_row_;

@@ -22,6 +22,8 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 // Rows 1..24 are the teletype's text area; row 25 is written only directly (the status band).
 inline constexpr int kTextAreaRows = 24;
+inline constexpr Rect kWholeScreen{1, 1, kScreenRows, kScreenCols};
+inline constexpr Rect kTextArea{1, 1, kTextAreaRows, kScreenCols};  // the teletype's rows
 
 // The 80 x 25 text screen as video memory, plus a teletype console on rows 1..24 on top of it.
 // Rows and columns are 1-based throughout. The same class serves the simulated machine and
@@ -38,23 +40,20 @@ class TextScreen {
   void WriteText(int row, int col, std::string_view text, Attr attr);
   void SetAttrRect(const Rect& rect, Attr attr);
   // Cells of a rectangle in screen order (row by row).
-  std::vector<Cell> ReadRect(int top, int left, int bottom, int right) const;
-  void WriteRect(int top, int left, int bottom, int right, const std::vector<Cell>& cells);
+  std::vector<Cell> ReadRect(const Rect& rect) const;
+  void WriteRect(const Rect& rect, const std::vector<Cell>& cells);
   // Scrolls a rectangle up by `lines` (down when negative), filling with blanks in `attr`.
-  void ScrollRect(int top, int left, int bottom, int right, int lines, std::uint8_t attr);
+  void ScrollRect(const Rect& rect, int lines, std::uint8_t attr);
   // Scrolls like ScrollRect; the lines brought in take the attribute of the rectangle's
   // top-left cell as it is before the scroll (the curtain effects of the editor).
-  void ScrollRectCornerFill(int top, int left, int bottom, int right, int lines);
-  // Copies `rows` x `cols` cells from a whole-screen image (as SaveAll gives it), starting at
-  // src_row/src_col of the image, into the screen at dst_row/dst_col.
-  void CopyBlock(const std::vector<Cell>& image, int src_row, int src_col, int dst_row, int dst_col,
-                 int rows, int cols);
+  void ScrollRectCornerFill(const Rect& rect, int lines);
+  // Copies the cells of `from` in a whole-screen image (as SaveAll gives it) into the screen,
+  // with the block's top-left corner at `to`.
+  void CopyBlock(const std::vector<Cell>& image, const Rect& from, Position to);
   // Blanks all 25 rows in one attribute and homes the cursor.
   void ClearAll(Attr attr);
-  std::vector<Cell> SaveAll() const { return ReadRect(1, 1, kScreenRows, kScreenCols); }
-  void RestoreAll(const std::vector<Cell>& cells) {
-    WriteRect(1, 1, kScreenRows, kScreenCols, cells);
-  }
+  std::vector<Cell> SaveAll() const { return ReadRect(kWholeScreen); }
+  void RestoreAll(const std::vector<Cell>& cells) { WriteRect(kWholeScreen, cells); }
 
   // --- cursor ---
   int CursorRow() const { return cursor_row_; }
@@ -96,6 +95,10 @@ class TextScreen {
 
  private:
   void LineFeed();
+  // The steps of ScrollRect, on a rectangle that lies on the screen.
+  void FillRect(const Rect& area, Cell blank);
+  void ScrollUp(const Rect& area, int lines, Cell blank);
+  void ScrollDown(const Rect& area, int lines, Cell blank);
 
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
   int cursor_row_ = 1;

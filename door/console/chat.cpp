@@ -145,7 +145,7 @@ void SysopChat(Door& door) {
   // Rows 1 to 23 of both screens, to be given back afterwards.
   std::vector<Cell> saved;
   std::string repaint;
-  MirrorRegion(door, 2, 4, 21, 79, saved, repaint);
+  MirrorRegion(door, {2, 4, 21, 79}, saved, repaint);
 
   screen.SetCursorVisible(true);
   ClearScreen(door, colour::LightGrey, colour::Black);
@@ -158,7 +158,7 @@ void SysopChat(Door& door) {
 
   if (CarrierPresent(door)) {
     ClearScreen(door, colour::White, colour::Black);
-    screen.WriteRect(1, 1, 23, kScreenCols, saved);
+    screen.WriteRect({1, 1, 23, kScreenCols}, saved);
     if (!door.session.LocalMode) Transmit(door, repaint);
     GotoRowCol(door, cursor_row, cursor_col);
   } else {
@@ -166,7 +166,7 @@ void SysopChat(Door& door) {
     // is given back, and the interrupted wait meets the lost carrier.
     screen.SetColour(colour::White, colour::Black);
     screen.ClearTextArea();
-    screen.WriteRect(1, 1, 23, kScreenCols, saved);
+    screen.WriteRect({1, 1, 23, kScreenCols}, saved);
     screen.SetCursor(cursor_row, cursor_col);
   }
   door.WaitStart = NowSeconds(door);

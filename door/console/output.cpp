@@ -140,12 +140,11 @@ void SendRaw(Door& door, std::string_view text) {
   Transmit(door, text);
 }
 
-void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vector<Cell>& cells,
-                  std::string& out) {
+void MirrorRegion(Door& door, const Rect& interior, std::vector<Cell>& cells, std::string& out) {
   // The window's inner area plus its frame and the shadow below and to the right.
-  const int first_row = top - 1, last_row = bottom + 2;
-  const int first_col = left - 3, last_col = right + 1;
-  cells = door.machine.screen.ReadRect(first_row, first_col, last_row, last_col);
+  const int first_row = interior.top - 1, last_row = interior.bottom + 2;
+  const int first_col = interior.left - 3, last_col = interior.right + 1;
+  cells = door.machine.screen.ReadRect({first_row, first_col, last_row, last_col});
 
   int last_attr = -1;
   bool force = true;

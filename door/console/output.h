@@ -23,10 +23,10 @@ void GotoRowCol(Door& door, int row, int col);
 // Text with its own escape codes, unchanged to the caller; interpreted locally like a DOS
 // ANSI driver would.
 void SendRaw(Door& door, std::string_view text);
-// Reads the window's rectangle (frame and shadow included) of the local screen into `cells`
-// and appends to `out` the text that repaints it on the caller's terminal.
-void MirrorRegion(Door& door, int top, int left, int bottom, int right, std::vector<Cell>& cells,
-                  std::string& out);
+// Reads the rectangle of the window whose inner area is `interior` (frame and shadow included)
+// of the local screen into `cells` and appends to `out` the text that repaints it on the
+// caller's terminal.
+void MirrorRegion(Door& door, const Rect& interior, std::vector<Cell>& cells, std::string& out);
 
 // Transmits bytes to the caller unless in LocalMode; ends the session instead when the carrier
 // is gone. Everything the caller is sent goes through here; it never sends more than two '+'

@@ -161,7 +161,7 @@ void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view m
   const int right = left + width - 1;
   std::vector<Cell> before;
   std::string before_text;
-  MirrorRegion(door, 11, left, 11, right, before, before_text);
+  MirrorRegion(door, {11, left, 11, right}, before, before_text);
 
   const bool local = door.session.LocalMode;
   MakeWindow(door.machine, {.Interior = {11, left, 11, right},
@@ -178,7 +178,7 @@ void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view m
   if (!local) {
     std::vector<Cell> drawn;
     std::string drawn_text;
-    MirrorRegion(door, 11, left, 11, right, drawn, drawn_text);
+    MirrorRegion(door, {11, left, 11, right}, drawn, drawn_text);
     Transmit(door, drawn_text);
     door.machine.serial.DiscardInput();
   }
@@ -202,7 +202,7 @@ void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view m
     if (last_pass) break;
   }
 
-  screen.WriteRect(10, left - 3, 13, right + 1, before);
+  screen.WriteRect({10, left - 3, 13, right + 1}, before);
   if (!door.session.LocalMode) Transmit(door, before_text);
   GotoRowCol(door, cursor_row, cursor_col);
 }

@@ -30,12 +30,42 @@ TEST(TextScreen, EightyCharactersThenNewLineLeaveNoEmptyRow) {
 TEST(TextScreen, ScrollRectMovesOnlyTheRectangle) {
   TextScreen s;
   for (int r = 1; r <= 5; ++r) s.WriteText(r, 1, std::string(1, char('0' + r)) + "abc", Attr{});
-  s.ScrollRect(2, 1, 4, 2, 1, 0x17);
+  s.ScrollRect({2, 1, 4, 2}, 1, 0x17);
   EXPECT_EQ(s.RowText(2).substr(0, 4), "3abc");
   EXPECT_EQ(s.RowText(3).substr(0, 4), "4abc");
   EXPECT_EQ(s.RowText(4).substr(0, 4), "  bc");
   EXPECT_EQ(s.At(4, 1).attr, 0x17);
   EXPECT_EQ(s.RowText(5).substr(0, 4), "5abc");
+}
+
+TEST(TextScreen, ScrollRectDownClipsAndBlanksPastItsHeight) {
+  TextScreen s;
+  for (int r = 1; r <= 25; ++r) s.WriteText(r, 1, std::string(1, char('A' + r - 1)) + "xy", Attr{});
+  // Down by one over the bottom rows, the rectangle running off the screen's corner.
+  s.ScrollRect({23, 2, 30, 90}, -1, 0x1F);
+  EXPECT_EQ(s.RowText(23).substr(0, 3), "W  ");
+  EXPECT_EQ(s.At(23, 80).attr, 0x1F);
+  EXPECT_EQ(s.RowText(24).substr(0, 3), "Xxy");
+  EXPECT_EQ(s.RowText(25).substr(0, 3), "Yxy");
+  // As many lines as the rectangle is high: all of it blank.
+  s.ScrollRect({1, 1, 2, 80}, 2, 0x07);
+  EXPECT_EQ(s.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(s.RowText(2), std::string(80, ' '));
+  EXPECT_EQ(s.RowText(3).substr(0, 3), "Cxy");
+}
+
+TEST(TextScreen, CopyBlockPutsTheImagesRectangleAtTheCorner) {
+  TextScreen source;
+  source.WriteText(3, 2, "abc", Attr{});
+  source.WriteText(4, 2, "def", Attr{});
+  const std::vector<Cell> image = source.SaveAll();
+  TextScreen s;
+  s.CopyBlock(image, {3, 2, 4, 4}, {10, 20});
+  EXPECT_EQ(s.RowText(10).substr(18, 5), " abc ");
+  EXPECT_EQ(s.RowText(11).substr(18, 5), " def ");
+  // A corner near the screen's edge copies only what fits.
+  s.CopyBlock(image, {3, 2, 4, 4}, {25, 79});
+  EXPECT_EQ(s.RowText(25).substr(77), " ab");
 }
 
 TEST(Attr, ByteHoldsBackgroundForegroundAndBlink) {

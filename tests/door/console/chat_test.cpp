@@ -29,7 +29,7 @@ TEST_F(Chat, BreaksIntoAPromptAndGivesBothScreensAndTheTimeBack) {
   std::vector<Cell> local_before;
   std::vector<std::string> caller_before_rows;
   Later(1, [&] {
-    local_before = m.screen.ReadRect(1, 1, 23, 80);
+    local_before = m.screen.ReadRect({1, 1, 23, 80});
     for (int row = 1; row <= 23; ++row) caller_before_rows.push_back(caller.Screen().RowText(row));
   });
   SysopPresses(5, kAltC);
@@ -62,7 +62,7 @@ TEST_F(Chat, BreaksIntoAPromptAndGivesBothScreensAndTheTimeBack) {
   EXPECT_EQ(local_leaving.At(5, 1).attr, 0x0E);
 
   // Rows 1-23 of both screens are back, row 24 is blank, the cursor is at the prompt.
-  EXPECT_EQ(m.screen.ReadRect(1, 1, 23, 80), local_before);
+  EXPECT_EQ(m.screen.ReadRect({1, 1, 23, 80}), local_before);
   // The caller's copy gets the same characters back (its colours are repainted as the local
   // screen's attributes allow).
   for (int row = 1; row <= 23; ++row)

@@ -161,7 +161,7 @@ TEST_F(OutputTest, LocalModeDrawsLocallyAndSendsNothing) {
   SendRaw(door, "\x1b[1;31mred");
   std::vector<Cell> cells;
   std::string repaint;
-  MirrorRegion(door, 2, 4, 2, 10, cells, repaint);
+  MirrorRegion(door, {2, 4, 2, 10}, cells, repaint);
   EXPECT_EQ(m.serial.Sent(), "");
   EXPECT_EQ(LocalRow(1), "local only");
   EXPECT_EQ(LocalRow(10), "  red");
@@ -207,7 +207,7 @@ TEST_F(OutputTest, MirrorRepaintsTheWindowRectangleOnTheCallersScreen) {
   m.screen.WriteText(11, 30, "Hello there", {Colour::Yellow, Colour::Blue});
   std::vector<Cell> cells;
   std::string out;
-  MirrorRegion(door, 11, 30, 11, 40, cells, out);
+  MirrorRegion(door, {11, 30, 11, 40}, cells, out);
   EXPECT_EQ(cells.size(), 4u * 15u);
   const std::string blank(15, ' ');
   EXPECT_EQ(out, E + "10;27H" + E + "1;33;44m" + blank + E + "11;27H   Hello there " + E +
@@ -222,7 +222,7 @@ TEST_F(OutputTest, MirrorRepaintsTheWindowRectangleOnTheCallersScreen) {
       10, 27,
       Cell{'*', static_cast<std::uint8_t>(0x80 | (Attr{Colour::LightRed, Colour::Black}.Byte()))});
   out.clear();
-  MirrorRegion(door, 11, 30, 11, 40, cells, out);
+  MirrorRegion(door, {11, 30, 11, 40}, cells, out);
   const std::string start = E + "10;27H" + E + "1;31m*" + E + "33;44m ";
   EXPECT_EQ(out.substr(0, start.size()), start);
 }
@@ -232,7 +232,7 @@ TEST_F(OutputTest, MirrorWithoutAnsiSendsOnlyPositionsAndCharacters) {
   m.screen.WriteText(1, 1, "ab", {Colour::Yellow, Colour::Blue});
   std::vector<Cell> cells;
   std::string out;
-  MirrorRegion(door, 2, 4, 1, 2, cells, out);  // rows 1..3, columns 1..3
+  MirrorRegion(door, {2, 4, 1, 2}, cells, out);  // rows 1..3, columns 1..3
   EXPECT_EQ(out, E + "1;1Hab " + E + "2;1H   " + E + "3;1H   ");
 }
 

@@ -112,8 +112,8 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   // The window opens over text both screens show.
   GotoRowCol(door, 11, 1);
   SendText(door, Colour::LightGrey, Colour::Black, std::string(79, '.'));
-  const auto local_before = m.screen.ReadRect(1, 1, 24, 80);
-  const auto caller_before = caller.Screen().ReadRect(1, 1, 24, 80);
+  const auto local_before = m.screen.ReadRect(kTextArea);
+  const auto caller_before = caller.Screen().ReadRect(kTextArea);
   TextScreen local_during, caller_during;
   Later(1, [&] {
     local_during = m.screen;
@@ -134,8 +134,8 @@ TEST_F(StatusLine, WarnsOnceWhenTwoMinutesAreLeftEvenAfterMoreTimeWasGiven) {
   EXPECT_EQ(local_during.At(11, 22).attr, 0x9F);   // blinking white on blue
   EXPECT_EQ(caller_during.At(11, 22).attr, 0x1F);  // the caller's copy does not blink
   // ENTER from the caller closed it; both screens got back what lay beneath.
-  EXPECT_EQ(m.screen.ReadRect(1, 1, 24, 80), local_before);
-  EXPECT_EQ(caller.Screen().ReadRect(1, 1, 24, 80), caller_before);
+  EXPECT_EQ(m.screen.ReadRect(kTextArea), local_before);
+  EXPECT_EQ(caller.Screen().ReadRect(kTextArea), caller_before);
 
   for (int i = 0; i < 3; ++i) SysopPresses(6, kAltA);
   RefreshUntil(10);
