@@ -1,7 +1,8 @@
 #include "platform/sim/sim_modem.h"
 
-#include <cctype>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace cs::sim {
 
@@ -223,7 +224,7 @@ void SimModem::OnlineByte(unsigned char c) {
     if (state_ != State::kOnline) return;
     state_ = State::kOnlineCommand;
     in_command_ = false;
-    previous_ = 0;
+    start_.Forget();
     Reply("OK");
   });
   const char ch = static_cast<char>(c);
@@ -239,16 +240,17 @@ void SimModem::CommandByte(unsigned char c) {
     ToDte(std::string_view(&ch, 1));
   }
   if (!in_command_) {
-    const bool after_a = previous_ == 'A' || previous_ == 'a';
-    previous_ = c;
-    if (after_a && (c == 'T' || c == 't')) {
-      in_command_ = true;
-      line_ = "AT";
-      line_overflow_ = false;
-      previous_ = 0;
-    } else if (after_a && c == '/') {
-      previous_ = 0;
-      if (!last_line_.empty()) Execute(last_line_);
+    switch (start_.Typed(static_cast<char>(c))) {
+      case CommandStart::Seen::kAt:
+        in_command_ = true;
+        line_ = "AT";
+        line_overflow_ = false;
+        break;
+      case CommandStart::Seen::kRepeat:
+        if (!last_line_.empty()) Execute(last_line_);
+        break;
+      case CommandStart::Seen::kNothing:
+        break;
     }
     return;
   }
@@ -275,134 +277,140 @@ void SimModem::CommandByte(unsigned char c) {
 
 namespace {
 
-// The digits at line[i] as a number (held below 10000), moving i past them; false when there
-// are none (the value is then 0).
-bool ReadNumber(const std::string& line, std::size_t& i, int& value) {
-  value = 0;
-  bool any = false;
-  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
-    if (value < 1000) value = value * 10 + (line[i] - '0');
-    any = true;
-    ++i;
-  }
-  return any;
-}
+// The commands that set one setting of the profile from their number: the largest number each
+// takes (a larger one is an ERROR) and what the number sets.
+struct ProfileSetting {
+  char letter;
+  int most;
+  void (*set)(ModemProfile& profile, int value);
+};
 
-char Upper(char ch) { return static_cast<char>(std::toupper(static_cast<unsigned char>(ch))); }
+// clang-format off
+constexpr ProfileSetting kSettings[] = {
+    {'E', 1, [](ModemProfile& p, int v) { p.echo = v == 1; }},
+    {'V', 1, [](ModemProfile& p, int v) { p.verbal = v == 1; }},
+    {'Q', 1, [](ModemProfile& p, int v) { p.quiet = v == 1; }},
+    {'M', 3, [](ModemProfile& p, int v) { p.speaker = v; }},
+};
+constexpr ProfileSetting kAmpersandSettings[] = {
+    {'C', 1, [](ModemProfile& p, int v) { p.dcd_mode = v; }},
+    {'D', 3, [](ModemProfile& p, int v) { p.dtr_mode = v; }},
+};
+// clang-format on
+
+// Sets what the command of `letter` sets, from the number that follows it; kError when it
+// is too large.
+template <std::size_t N>
+std::optional<AtStep> ApplySetting(const ProfileSetting (&table)[N], char letter,
+                                   AtCommandReader& reader, ModemProfile& profile) {
+  for (const ProfileSetting& setting : table) {
+    if (setting.letter != letter) continue;
+    const int value = reader.Number();
+    if (value > setting.most) return AtStep::kError;
+    setting.set(profile, value);
+    return AtStep::kNext;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
-bool SimModem::RegisterCommand(const std::string& line, std::size_t& i) {
-  int reg = 0;
-  if (!ReadNumber(line, i, reg) || reg >= static_cast<int>(profile_.s.size())) return false;
-  if (i < line.size() && line[i] == '=') {
-    ++i;
-    int v = 0;
-    ReadNumber(line, i, v);
-    if (v > 255) return false;
-    profile_.s[reg] = v;
-    return true;
-  }
-  if (i < line.size() && line[i] == '?') {
-    ++i;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%03d", profile_.s[reg]);
-    Info(buf);
-    return true;
-  }
-  return false;
+void SimModem::Execute(const std::string& line) {
+  commands_.push_back(line);
+  last_line_ = line;
+  const AtStep end = RunCommandLine(
+      line, [this](char letter, AtCommandReader& reader) { return RunCommand(letter, reader); });
+  if (end == AtStep::kNext) Reply("OK");
+  if (end == AtStep::kError) Reply("ERROR");
 }
 
-bool SimModem::AmpersandCommand(const std::string& line, std::size_t& i) {
-  if (i >= line.size()) return false;
-  const char sub = Upper(line[i++]);
-  if (sub < 'A' || sub > 'Z') return false;
-  int v = 0;
-  ReadNumber(line, i, v);
-  if (sub == 'C') {
-    if (v > 1) return false;
-    profile_.dcd_mode = v;
-  } else if (sub == 'D') {
-    if (v > 3) return false;
-    profile_.dtr_mode = v;
-  } else if (sub == 'K') {
-    if (v > 6) return false;
-    profile_.xon_xoff = v == 4;
+AtStep SimModem::RunCommand(char letter, AtCommandReader& reader) {
+  using Command = AtStep (SimModem::*)(AtCommandReader&);
+  static constexpr std::pair<char, Command> kCommands[] = {
+      {'H', &SimModem::HookCommand},     {'Z', &SimModem::ResetCommand},
+      {'S', &SimModem::RegisterCommand}, {'&', &SimModem::AmpersandCommand},
+      {'D', &SimModem::DialCommand},     {'A', &SimModem::AnswerCommand},
+      {'O', &SimModem::OnlineCommand},
+  };
+  if (const auto step = ApplySetting(kSettings, letter, reader, profile_)) return *step;
+  for (const auto& [command_letter, command] : kCommands)
+    if (command_letter == letter) return (this->*command)(reader);
+  // Other command letters (B, L, X, ...) are valid and change nothing the simulation models;
+  // anything else is not a command.
+  if (letter < 'A' || letter > 'Z') return AtStep::kError;
+  reader.Number();
+  return AtStep::kNext;
+}
+
+AtStep SimModem::HookCommand(AtCommandReader& reader) {
+  const int value = reader.Number();
+  if (value > 1) return AtStep::kError;
+  if (value == 0) EndCall();
+  return AtStep::kNext;
+}
+
+AtStep SimModem::ResetCommand(AtCommandReader& reader) {
+  reader.Number();
+  EndCall();
+  Reset();
+  return AtStep::kNext;
+}
+
+AtStep SimModem::RegisterCommand(AtCommandReader& reader) {
+  const std::optional<int> reg = reader.Digits();
+  if (!reg || *reg >= static_cast<int>(profile_.s.size())) return AtStep::kError;
+  if (reader.Take('=')) {
+    const int value = reader.Number();
+    if (value > 255) return AtStep::kError;
+    profile_.s[*reg] = value;
+    return AtStep::kNext;
+  }
+  if (reader.Take('?')) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%03d", profile_.s[*reg]);
+    Info(buf);
+    return AtStep::kNext;
+  }
+  return AtStep::kError;
+}
+
+AtStep SimModem::AmpersandCommand(AtCommandReader& reader) {
+  if (reader.Done()) return AtStep::kError;
+  const char sub = reader.Next();
+  if (sub < 'A' || sub > 'Z') return AtStep::kError;
+  if (const auto step = ApplySetting(kAmpersandSettings, sub, reader, profile_)) return *step;
+  const int value = reader.Number();
+  if (sub == 'K') {
+    if (value > 6) return AtStep::kError;
+    profile_.xon_xoff = value == 4;
     if (!profile_.xon_xoff) dte_paused_ = false;
   } else if (sub == 'F') {
     profile_ = ModemProfile{};
   } else if (sub == 'W') {
     stored_ = profile_;
   }
-  return true;
+  return AtStep::kNext;
 }
 
-void SimModem::Execute(const std::string& line) {
-  commands_.push_back(line);
-  last_line_ = line;
-  std::size_t i = 2;
-  int v = 0;
-  while (i < line.size()) {
-    const char c = Upper(line[i++]);
-    if (c == ' ') continue;
-    switch (c) {
-      case 'E':
-        ReadNumber(line, i, v);
-        if (v > 1) return Reply("ERROR");
-        profile_.echo = v == 1;
-        break;
-      case 'V':
-        ReadNumber(line, i, v);
-        if (v > 1) return Reply("ERROR");
-        profile_.verbal = v == 1;
-        break;
-      case 'Q':
-        ReadNumber(line, i, v);
-        if (v > 1) return Reply("ERROR");
-        profile_.quiet = v == 1;
-        break;
-      case 'M':
-        ReadNumber(line, i, v);
-        if (v > 3) return Reply("ERROR");
-        profile_.speaker = v;
-        break;
-      case 'H':
-        ReadNumber(line, i, v);
-        if (v > 1) return Reply("ERROR");
-        if (v == 0) EndCall();
-        break;
-      case 'Z':
-        ReadNumber(line, i, v);
-        EndCall();
-        Reset();
-        break;
-      case 'S':
-        if (!RegisterCommand(line, i)) return Reply("ERROR");
-        break;
-      case '&':
-        if (!AmpersandCommand(line, i)) return Reply("ERROR");
-        break;
-      case 'D':
-        if (state_ != State::kIdle) return Reply("ERROR");
-        return StartDial(line.substr(i));
-      case 'A':
-        if (state_ != State::kIdle) return Reply("ERROR");
-        return Answer();
-      case 'O':
-        ReadNumber(line, i, v);
-        if (state_ != State::kOnlineCommand) return Reply("ERROR");
-        state_ = State::kOnline;
-        escape_.Restart();
-        return Reply(connect_text_);
-      default:
-        // Other command letters (B, L, X, ...) are valid and change nothing the simulation
-        // models; anything else is not a command.
-        if (c < 'A' || c > 'Z') return Reply("ERROR");
-        ReadNumber(line, i, v);
-        break;
-    }
-  }
-  Reply("OK");
+AtStep SimModem::DialCommand(AtCommandReader& reader) {
+  if (state_ != State::kIdle) return AtStep::kError;
+  StartDial(reader.Rest());
+  return AtStep::kDone;
+}
+
+AtStep SimModem::AnswerCommand(AtCommandReader& /*reader*/) {
+  if (state_ != State::kIdle) return AtStep::kError;
+  Answer();
+  return AtStep::kDone;
+}
+
+AtStep SimModem::OnlineCommand(AtCommandReader& reader) {
+  reader.Number();
+  if (state_ != State::kOnlineCommand) return AtStep::kError;
+  state_ = State::kOnline;
+  escape_.Restart();
+  Reply(connect_text_);
+  return AtStep::kDone;
 }
 
 void SimModem::StartDial(const std::string& dial_string) {
@@ -522,7 +530,7 @@ void SimModem::EndCall(bool tell_far_end) {
 void SimModem::Reset() {
   profile_ = stored_;
   in_command_ = false;
-  previous_ = 0;
+  start_.Forget();
   dte_paused_ = false;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sim/at_command.h"
 #include "platform/sim/escape_code.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_serial.h"
@@ -127,10 +128,16 @@ class SimModem : public LineDevice {
   void CommandByte(unsigned char c);
   void OnlineByte(unsigned char c);
   void Execute(const std::string& line);
-  // Sn=v and Sn? at line[i] (after the S); false for a command the modem answers ERROR.
-  bool RegisterCommand(const std::string& line, std::size_t& i);
-  // &C, &D, &K, &F, &W and the other &-commands at line[i] (after the &); false for ERROR.
-  bool AmpersandCommand(const std::string& line, std::size_t& i);
+  // One command of a line: its letter, the reader just past it.
+  AtStep RunCommand(char letter, AtCommandReader& reader);
+  // The commands, each after its letter.
+  AtStep HookCommand(AtCommandReader& reader);       // H0 hangs up, H1 takes the line
+  AtStep ResetCommand(AtCommandReader& reader);      // Z
+  AtStep RegisterCommand(AtCommandReader& reader);   // Sn=v, Sn?
+  AtStep AmpersandCommand(AtCommandReader& reader);  // &C, &D, &K, &F, &W and the other &-ones
+  AtStep DialCommand(AtCommandReader& reader);       // D and the dial string
+  AtStep AnswerCommand(AtCommandReader& reader);     // A
+  AtStep OnlineCommand(AtCommandReader& reader);     // O: back on line
   void StartDial(const std::string& dial_string);
   void ReportRinging(double every);
   void Answer();
@@ -159,7 +166,7 @@ class SimModem : public LineDevice {
 
   // Command line assembly.
   bool in_command_ = false;
-  unsigned char previous_ = 0;
+  CommandStart start_;
   std::string line_;
   bool line_overflow_ = false;
   std::string last_line_;
