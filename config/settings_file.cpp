@@ -15,49 +15,6 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-// Clears the local text area in a colour and starts printing at the top.
-void ClearLocal(TextScreen& screen, Fore fg, Colour bg) {
-  screen.SetColour(fg, bg);
-  screen.ClearTextArea();
-}
-
-void PrintLine(TextScreen& screen, Fore fg, std::string_view text) {
-  screen.SetColour(fg, Colour::Black);
-  screen.Print(text);
-  screen.NewLine();
-}
-
-void ShowReadErrorReport(TextScreen& screen, SettingsReader reader) {
-  ClearLocal(screen, Blinking(Colour::White), Colour::Black);
-  if (reader == SettingsReader::Editor) screen.Beep();
-  screen.NewLine();
-  screen.Print("AN ERROR HAS OCCURED: ");
-  PrintLine(screen, Colour::LightGrey, "Error reading CS.CFG!");
-  screen.NewLine();
-  PrintLine(screen, Colour::LightGrey, "This is a fatal error, going down.");
-  PrintLine(screen, Colour::LightGrey,
-            reader == SettingsReader::Editor
-                ? "CS.CFG may be corrupted - delete and recreate the file with CSCFG.EXE"
-                : "CS.CFG may be corrupted - recreate the file with CSCFG.EXE");
-}
-
-void ShowDoorMissingReport(TextScreen& screen) {
-  ClearLocal(screen, Blinking(Colour::White), Colour::Black);
-  screen.Beep();
-  screen.Print("UNABLE TO LOCATE CS.CFG:");
-  PrintLine(screen, Colour::LightGrey, " This is a required file and is created by CSCFG.EXE");
-  screen.NewLine();
-  PrintLine(screen, Colour::LightGrey,
-            "Run CSCFG.EXE and make sure that this file is in the same directory");
-  PrintLine(screen, Colour::LightGrey,
-            "as CS.EXE. If problems persist, see your manual for support numbers.");
-}
-
-void ShowPlainReport(TextScreen& screen, std::string_view text) {
-  ClearLocal(screen, Colour::LightGrey, Colour::Black);
-  PrintLine(screen, Colour::LightGrey, text);
-}
-
 }  // namespace
 
 SettingsLine ReadSettingsLine(std::string_view bytes, std::size_t& pos) {
@@ -116,47 +73,28 @@ int FirstUnstorableSetting(const Settings& settings) {
   return kSettingCount - 1;
 }
 
-SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::path& folder,
-                          Settings& settings) {
+SettingsLoad LoadSettings(SettingsReader reader, const fs::path& folder, Settings& settings) {
   const fs::path path = FindInFolder(folder, "CS.CFG");
   std::error_code ec;
   const bool dangling_link = fs::is_symlink(path, ec) && !fs::exists(path, ec);
   if (!fs::exists(path, ec) && !dangling_link) {
-    if (reader == SettingsReader::Door) {
-      ShowDoorMissingReport(screen);
-      return SettingsLoad::Missing;
-    }
+    if (reader == SettingsReader::Door) return SettingsLoad::Missing;
     // The file is made by the first save only, so leaving without one changes nothing; the
     // folder must take it, or the sysop would edit for nothing.
-    if (!CanCreateIn(folder)) {
-      ShowPlainReport(screen, "Unable it init CS.CFG. Critical file error.");
-      return SettingsLoad::CreateFailed;
-    }
+    if (!CanCreateIn(folder)) return SettingsLoad::CreateFailed;
     settings = Settings::Defaults();
     return SettingsLoad::Defaults;
   }
 
   const auto bytes =
       fs::is_directory(path, ec) ? std::nullopt : ReadFileStart(path, kSettingsReadLimit);
-  if (!bytes) {
-    // The door does not run on 33 empty values: it reports like a damaged file.
-    if (reader == SettingsReader::Door)
-      ShowReadErrorReport(screen, reader);
-    else
-      ShowPlainReport(screen, "Error opening CS.CFG.");
-    return SettingsLoad::OpenFailed;
-  }
+  if (!bytes) return SettingsLoad::OpenFailed;
 
   ParsedSettings parsed = ParseSettings(*bytes);
-  if (parsed.error_line != 0) {
-    ShowReadErrorReport(screen, reader);
-    return SettingsLoad::ReadError;
-  }
+  if (parsed.error_line != 0) return SettingsLoad::ReadError;
   settings = std::move(parsed.settings);
   return SettingsLoad::Loaded;
 }
-
-namespace {}  // namespace
 
 namespace {
 
