@@ -63,9 +63,7 @@ bool LookForBbsFile(Report& r, const std::string& subject, const std::string& as
           Shown(as_written, path) + ": the folder " + FolderOf(path).string() +
               " does not exist (check the path in CS.CFG" +
               (as_written.size() > 1 && as_written[1] == ':'
-                   ? " and CS_DRIVE_" +
-                         std::string(1, static_cast<char>(std::toupper(
-                                            static_cast<unsigned char>(as_written[0]))))
+                   ? " and CS_DRIVE_" + std::string(1, UpperAscii(as_written[0]))
                    : std::string()) +
               ")");
   return false;
