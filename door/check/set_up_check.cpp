@@ -277,7 +277,8 @@ void CheckActivityLog(Report& r, const fs::path& folder) {
 void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int number,
                const PortSettings& settings, bool drop_port) {
   const std::string subject = "COM" + std::to_string(number);
-  const PortProbe p = in.probe(settings, in.modem, ModemInitCommand(cfg.SpeakerMode));
+  const PortProbe p = in.probe(settings, in.modem ? ModemInit::Send : ModemInit::Skip,
+                               ModemInitCommand(cfg.SpeakerMode));
   if (!p.opened) {
     r.Add(Verdict::Fail, subject,
           p.error + (drop_port ? "" : " (a door started for a caller on this port would stop)"));
