@@ -3,11 +3,11 @@
 #include <cctype>
 #include <limits>
 
+#include "platform/ascii_text.h"
+
 namespace cs::sim {
 
-char AtCommandReader::Next() {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(line_[at_++])));
-}
+char AtCommandReader::Next() { return UpperAscii(line_[at_++]); }
 
 std::optional<int> AtCommandReader::Digits() {
   constexpr int kMost = std::numeric_limits<int>::max();
