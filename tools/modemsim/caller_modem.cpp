@@ -1,9 +1,6 @@
 #include "tools/modemsim/caller_modem.h"
 
-#include <cctype>
 #include <memory>
-
-#include "platform/ascii_text.h"
 
 namespace cs::modemsim {
 
@@ -33,7 +30,7 @@ void CallerModem::FromTerminal(std::string_view bytes) {
         if (state_ != State::kOnline) return;
         state_ = State::kOnlineCommand;
         in_command_ = false;
-        previous_ = 0;
+        start_.Forget();
         Reply("OK");
       });
       if (to_line) to_line(std::string_view(&c, 1));
@@ -59,12 +56,10 @@ void CallerModem::HangUp() {
 void CallerModem::CommandByte(char c) {
   if (echo_) Show(std::string_view(&c, 1));
   if (!in_command_) {
-    const bool after_a = previous_ == 'A' || previous_ == 'a';
-    previous_ = c;
-    if (after_a && (c == 'T' || c == 't')) {
+    // This modem has no "A/": only "AT" starts a line.
+    if (start_.Typed(c) == sim::CommandStart::Seen::kAt) {
       in_command_ = true;
       line_ = "AT";
-      previous_ = 0;
     }
     return;
   }
@@ -82,78 +77,92 @@ void CallerModem::CommandByte(char c) {
 }
 
 void CallerModem::Execute(const std::string& line) {
-  std::size_t i = 2;
-  auto number = [&] {
-    int v = 0;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-      v = v * 10 + (line[i++] - '0');
-    return v;
-  };
-  while (i < line.size()) {
-    const char c = UpperAscii(line[i++]);
-    switch (c) {
-      case 'A': {
-        if (state_ != State::kRinging) {
-          // Nobody is calling: the modem listens for a carrier that never comes.
-          return Reply("NO CARRIER");
-        }
-        clock_.Cancel(ring_event_);
-        ring_event_ = 0;
-        state_ = State::kAnswering;
-        std::weak_ptr<bool> alive = alive_;
-        answer_event_ = clock_.ScheduleIn(kHandshake, [this, alive] {
-          if (auto a = alive.lock(); !a || !*a) return;
-          answer_event_ = 0;
-          if (state_ != State::kAnswering) return;
-          state_ = State::kOnline;
-          escape_.Restart();
-          Reply(connect_);
-          if (answered) answered();
-        });
-        return;
-      }
-      case 'H':
-        number();
-        if (state_ == State::kOnlineCommand) {
-          EndCall();
-          if (hung_up) hung_up();
-        }
-        break;
-      case 'O':
-        number();
-        if (state_ != State::kOnlineCommand) return Reply("ERROR");
-        state_ = State::kOnline;
-        escape_.Restart();
-        return Reply(connect_);
-      case 'Z':
-        number();
-        echo_ = true;
-        auto_answer_ = 0;
-        break;
-      case 'E':
-        echo_ = number() != 0;
-        break;
-      case 'S': {
-        const int reg = number();
-        if (i < line.size() && line[i] == '=') {
-          ++i;
-          const int v = number();
-          if (reg == 0) auto_answer_ = v;
-        } else if (i < line.size() && line[i] == '?') {
-          ++i;
-          if (reg == 0) Show("\r\n" + std::to_string(auto_answer_) + "\r\n");
-        }
-        break;
-      }
-      case 'D':
-        // This simulation's caller only takes calls: the line is the BBS's call-back.
-        return Reply("NO DIALTONE");
-      default:
-        number();
-        break;
-    }
+  const sim::AtStep end = sim::RunCommandLine(
+      line,
+      [this](char letter, sim::AtCommandReader& reader) { return RunCommand(letter, reader); });
+  if (end == sim::AtStep::kNext) Reply("OK");
+  if (end == sim::AtStep::kError) Reply("ERROR");
+}
+
+sim::AtStep CallerModem::RunCommand(char letter, sim::AtCommandReader& reader) {
+  switch (letter) {
+    case 'A':
+      return AnswerCommand();
+    case 'D':
+      // This simulation's caller only takes calls: the line is the BBS's call-back.
+      Reply("NO DIALTONE");
+      return sim::AtStep::kDone;
+    case 'E':
+      echo_ = reader.Number() != 0;
+      return sim::AtStep::kNext;
+    case 'H':
+      return HookCommand(reader);
+    case 'O':
+      return OnlineCommand(reader);
+    case 'S':
+      return RegisterCommand(reader);
+    case 'Z':
+      reader.Number();
+      echo_ = true;
+      auto_answer_ = 0;
+      return sim::AtStep::kNext;
+    default:
+      // Accepted, and nothing this modem models changes.
+      reader.Number();
+      return sim::AtStep::kNext;
   }
-  Reply("OK");
+}
+
+sim::AtStep CallerModem::AnswerCommand() {
+  if (state_ != State::kRinging) {
+    // Nobody is calling: the modem listens for a carrier that never comes.
+    Reply("NO CARRIER");
+    return sim::AtStep::kDone;
+  }
+  clock_.Cancel(ring_event_);
+  ring_event_ = 0;
+  state_ = State::kAnswering;
+  std::weak_ptr<bool> alive = alive_;
+  answer_event_ = clock_.ScheduleIn(kHandshake, [this, alive] {
+    if (auto a = alive.lock(); !a || !*a) return;
+    answer_event_ = 0;
+    if (state_ != State::kAnswering) return;
+    state_ = State::kOnline;
+    escape_.Restart();
+    Reply(connect_);
+    if (answered) answered();
+  });
+  return sim::AtStep::kDone;
+}
+
+sim::AtStep CallerModem::HookCommand(sim::AtCommandReader& reader) {
+  reader.Number();
+  if (state_ == State::kOnlineCommand) {
+    EndCall();
+    if (hung_up) hung_up();
+  }
+  return sim::AtStep::kNext;
+}
+
+sim::AtStep CallerModem::OnlineCommand(sim::AtCommandReader& reader) {
+  reader.Number();
+  if (state_ != State::kOnlineCommand) return sim::AtStep::kError;
+  state_ = State::kOnline;
+  escape_.Restart();
+  Reply(connect_);
+  return sim::AtStep::kDone;
+}
+
+// Only S0, the rings before the modem answers by itself, is kept.
+sim::AtStep CallerModem::RegisterCommand(sim::AtCommandReader& reader) {
+  const int reg = reader.Number();
+  if (reader.Take('=')) {
+    const int value = reader.Number();
+    if (reg == 0) auto_answer_ = value;
+  } else if (reader.Take('?')) {
+    if (reg == 0) Show("\r\n" + std::to_string(auto_answer_) + "\r\n");
+  }
+  return sim::AtStep::kNext;
 }
 
 // --- the telephone line ---
@@ -213,7 +222,7 @@ void CallerModem::EndCall() {
     *id = 0;
   }
   in_command_ = false;
-  previous_ = 0;
+  start_.Forget();
   state_ = State::kIdle;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sim/at_command.h"
 #include "platform/sim/escape_code.h"
 #include "platform/sim/sim_clock.h"
 
@@ -57,6 +58,12 @@ class CallerModem {
   void Reply(const std::string& text);
   void CommandByte(char c);
   void Execute(const std::string& line);
+  // One command of a line: its letter, the reader just past it.
+  sim::AtStep RunCommand(char letter, sim::AtCommandReader& reader);
+  sim::AtStep AnswerCommand();                                // A
+  sim::AtStep HookCommand(sim::AtCommandReader& reader);      // H: hangs up a call kept
+  sim::AtStep OnlineCommand(sim::AtCommandReader& reader);    // O: back on line
+  sim::AtStep RegisterCommand(sim::AtCommandReader& reader);  // S0=n, S0?
   void RingOnce();
   void EndCall();
 
@@ -69,7 +76,7 @@ class CallerModem {
   int rings_ = 0;
   std::string line_;
   bool in_command_ = false;
-  char previous_ = 0;
+  sim::CommandStart start_;
   sim::EscapeCode escape_;
   sim::SimClock::EventId ring_event_ = 0;
   sim::SimClock::EventId answer_event_ = 0;
