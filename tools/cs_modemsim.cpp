@@ -16,15 +16,94 @@
 #include "tools/modemsim/scenario.h"
 
 namespace {
+
+using cs::modemsim::EventLog;
+using cs::modemsim::Scenario;
+using cs::modemsim::SimLine;
+
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
+
+// Where the events go: standard error, or the file the scenario names (nullptr, said, when it
+// cannot be written).
+std::FILE* OpenLog(const Scenario& sc, const char* me) {
+  if (sc.log_path.empty()) return stderr;
+  std::FILE* log_file = std::fopen(sc.log_path.c_str(), "w");
+  if (!log_file)
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", me, sc.log_path.c_str(),
+                 std::strerror(errno));
+  return log_file;
+}
+
+// Be the caller: a person's terminal program on a pseudo-terminal is the caller's terminal.
+// Returns the exit status when it cannot be, 0 when it is.
+int AttachCallerTerminal(SimLine& line, cs::modemsim::CallerPty& caller_pty, const Scenario& sc,
+                         const char* me) {
+  auto* modem_line = dynamic_cast<cs::modemsim::ModemLine*>(&line);
+  if (!modem_line) {
+    std::fprintf(stderr, "%s: --caller-pty needs the modem line\n", me);
+    return 2;
+  }
+  std::string error;
+  if (!caller_pty.Open(sc.caller_pty, &error)) {
+    std::fprintf(stderr, "%s: %s\n", me, error.c_str());
+    return 1;
+  }
+  modem_line->AttachCallerTerminal(&caller_pty);
+  std::printf("%s: the caller's terminal is %s (open %s with picocom, minicom or tio)\n", me,
+              caller_pty.Device().c_str(), sc.caller_pty.c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+// The port file tells a waiting script that the line is served, and on which TCP port (0: a
+// pseudo-terminal, no TCP port).
+void WritePortFile(const Scenario& sc, int port) {
+  if (sc.port_file.empty()) return;
+  if (std::FILE* f = std::fopen(sc.port_file.c_str(), "w")) {
+    std::fprintf(f, "%d\n", port);
+    std::fclose(f);
+  }
+}
+
+int ServePty(SimLine& served, EventLog& log, const Scenario& sc, const char* me) {
+  cs::modemsim::PtyServer pty(served, log);
+  std::string error;
+  if (!pty.Open(sc.pty_link, &error)) {
+    std::fprintf(stderr, "%s: %s\n", me, error.c_str());
+    return 1;
+  }
+  std::printf("%s serving %s (linked as %s)\n", me, pty.Device().c_str(), sc.pty_link.c_str());
+  std::fflush(stdout);
+  WritePortFile(sc, 0);
+  pty.Run([&] { return g_stop != 0; });
+  log.Line("server stops");
+  return 0;
+}
+
+int ServeNetwork(SimLine& served, EventLog& log, const Scenario& sc, const char* me) {
+  cs::modemsim::LineServer server(served, log, sc.faults);
+  std::string error;
+  if (!server.Listen(sc.port, &error)) {
+    std::fprintf(stderr, "%s: cannot listen on 127.0.0.1:%d: %s\n", me, sc.port, error.c_str());
+    return 1;
+  }
+  WritePortFile(sc, server.Port());
+  std::printf("%s listening on 127.0.0.1:%d (set CS_COM1=rfc2217://127.0.0.1:%d)\n", me,
+              server.Port(), server.Port());
+  std::fflush(stdout);
+  server.Run([&] { return g_stop != 0 || (sc.once && server.ConnectionsEnded() > 0); });
+  log.Line("server stops");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (cs::AnswerStandardOptions(argc, argv, "cs-modemsim", cs::modemsim::kUsage)) return 0;
   const std::string name = cs::ProgramName(argv[0], "cs-modemsim");
   const char* me = name.c_str();
-  cs::modemsim::Scenario sc;
+  Scenario sc;
   std::string error;
   if (!cs::modemsim::ParseScenario(argc, argv, &sc, &error)) {
     std::fprintf(stderr, "%s: %s\n\n%s", me, error.c_str(), cs::modemsim::kUsage);
@@ -34,33 +113,14 @@ int main(int argc, char** argv) {
     std::fputs(cs::modemsim::kUsage, stdout);
     return 0;
   }
-  std::FILE* log_file = stderr;
-  if (!sc.log_path.empty()) {
-    log_file = std::fopen(sc.log_path.c_str(), "w");
-    if (!log_file) {
-      std::fprintf(stderr, "%s: cannot write %s: %s\n", me, sc.log_path.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
-  }
-  cs::modemsim::EventLog log(log_file);
-  std::unique_ptr<cs::modemsim::SimLine> line = cs::modemsim::MakeLine(sc, log);
-  // Be the caller: a person's terminal program on a pseudo-terminal is the caller's terminal.
+  std::FILE* log_file = OpenLog(sc, me);
+  if (!log_file) return 1;
+  EventLog log(log_file);
+  std::unique_ptr<SimLine> line = cs::modemsim::MakeLine(sc, log);
   cs::modemsim::CallerPty caller_pty;
   if (!sc.caller_pty.empty()) {
-    auto* modem_line = dynamic_cast<cs::modemsim::ModemLine*>(line.get());
-    if (!modem_line) {
-      std::fprintf(stderr, "%s: --caller-pty needs the modem line\n", me);
-      return 2;
-    }
-    if (!caller_pty.Open(sc.caller_pty, &error)) {
-      std::fprintf(stderr, "%s: %s\n", me, error.c_str());
-      return 1;
-    }
-    modem_line->AttachCallerTerminal(&caller_pty);
-    std::printf("%s: the caller's terminal is %s (open %s with picocom, minicom or tio)\n", me,
-                caller_pty.Device().c_str(), sc.caller_pty.c_str());
-    std::fflush(stdout);
+    if (const int status = AttachCallerTerminal(*line, caller_pty, sc, me); status != 0)
+      return status;
   }
   std::unique_ptr<cs::modemsim::CaptureLine> capture;
   if (!sc.capture_path.empty()) {
@@ -72,44 +132,9 @@ int main(int argc, char** argv) {
     }
     capture = std::make_unique<cs::modemsim::CaptureLine>(*line, f);
   }
-  cs::modemsim::SimLine& served = capture ? static_cast<cs::modemsim::SimLine&>(*capture) : *line;
+  SimLine& served = capture ? static_cast<SimLine&>(*capture) : *line;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (!sc.pty_link.empty()) {
-    cs::modemsim::PtyServer pty(served, log);
-    if (!pty.Open(sc.pty_link, &error)) {
-      std::fprintf(stderr, "%s: %s\n", me, error.c_str());
-      return 1;
-    }
-    std::printf("%s serving %s (linked as %s)\n", me, pty.Device().c_str(), sc.pty_link.c_str());
-    std::fflush(stdout);
-    // The port file tells a waiting script that the line is served; there is no TCP port.
-    if (!sc.port_file.empty()) {
-      if (std::FILE* f = std::fopen(sc.port_file.c_str(), "w")) {
-        std::fputs("0\n", f);
-        std::fclose(f);
-      }
-    }
-    pty.Run([&] { return g_stop != 0; });
-    log.Line("server stops");
-    return 0;
-  }
-  cs::modemsim::LineServer server(served, log, sc.faults);
-  if (!server.Listen(sc.port, &error)) {
-    std::fprintf(stderr, "%s: cannot listen on 127.0.0.1:%d: %s\n", me, sc.port, error.c_str());
-    return 1;
-  }
-  if (!sc.port_file.empty()) {
-    std::FILE* f = std::fopen(sc.port_file.c_str(), "w");
-    if (f) {
-      std::fprintf(f, "%d\n", server.Port());
-      std::fclose(f);
-    }
-  }
-  std::printf("%s listening on 127.0.0.1:%d (set CS_COM1=rfc2217://127.0.0.1:%d)\n", me,
-              server.Port(), server.Port());
-  std::fflush(stdout);
-  server.Run([&] { return g_stop != 0 || (sc.once && server.ConnectionsEnded() > 0); });
-  log.Line("server stops");
-  return 0;
+  if (!sc.pty_link.empty()) return ServePty(served, log, sc, me);
+  return ServeNetwork(served, log, sc, me);
 }

@@ -299,59 +299,76 @@ void LineServer::WriteClient() {
 
 void LineServer::Step(double seconds) {
   const double now = Now();
+  const std::uint8_t lines = FollowLine(now);
+  if (client_fd_ >= 0) TimedFaults(now);
+  if (Serving()) {
+    PassLineData();
+    SendBadAnswers(lines);
+    Misbehave();
+  }
+  // A misbehaving step may have dropped the connection.
+  if (Serving()) {
+    telnet_->NotifyModemState(lines);
+    pending_ += telnet_->TakeOutput();
+    WriteClient();
+  }
+  AwaitNetwork(seconds);
+}
+
+std::uint8_t LineServer::FollowLine(double now) {
   line_.Advance(now);
   std::uint8_t lines = line_.ModemLines();
   if (carrier_cut_) lines = static_cast<std::uint8_t>(lines & ~kMsCd);
   if (last_lines_ < 0 || (lines & kMsCd) != (last_lines_ & kMsCd))
     log_.Line(lines & kMsCd ? "carrier on" : "carrier off");
   last_lines_ = lines;
+  return lines;
+}
 
-  if (client_fd_ >= 0) {
-    if (faults_.close_after >= 0 && now - connected_at_ >= faults_.close_after) {
-      Drop("by the server");
-    } else if (!stalled_ && faults_.stall_after >= 0 &&
-               now - connected_at_ >= faults_.stall_after) {
-      stalled_ = true;
-      log_.Line("stalled");
-    }
+void LineServer::TimedFaults(double now) {
+  if (faults_.close_after >= 0 && now - connected_at_ >= faults_.close_after) {
+    Drop("by the server");
+  } else if (!stalled_ && faults_.stall_after >= 0 && now - connected_at_ >= faults_.stall_after) {
+    stalled_ = true;
+    log_.Line("stalled");
   }
-  if (client_fd_ >= 0 && !stalled_) {
-    if (!telnet_->Suspended()) {
-      const std::string out = line_.TakeToDte();
-      if (!out.empty()) telnet_->SendData(out);
-    }
-    if (faults_.malformed && !malformed_sent_ && telnet_->ComPortAgreed()) {
-      malformed_sent_ = true;
-      telnet_->SendRaw(MalformedBurst());
-      log_.Line("sent malformed subnegotiations");
-    }
-    if (faults_.broken && !malformed_sent_ && telnet_->ComPortAgreed()) {
-      malformed_sent_ = true;
-      telnet_->NotifyModemState(lines);
-      telnet_->SendRaw(BrokenSubnegotiation());
-      // What it swallows is the answer to the modem-state mask, which the client does not wait
-      // for; when that answer went out already (the request came with the agreement), a copy
-      // follows to be swallowed, so that no answer the client waits for is lost.
-      if (telnet_->ModemStateMask() != 0xFF) {
-        std::string again;
-        AppendComPortRequest(again, kSetModemStateMask + kServerOffset,
-                             std::string(1, static_cast<char>(telnet_->ModemStateMask())));
-        telnet_->SendRaw(again);
-      }
-      log_.Line("sent a subnegotiation that never ends");
-    }
-    Misbehave();
+}
+
+void LineServer::PassLineData() {
+  if (telnet_->Suspended()) return;
+  const std::string out = line_.TakeToDte();
+  if (!out.empty()) telnet_->SendData(out);
+}
+
+void LineServer::SendBadAnswers(std::uint8_t lines) {
+  if (malformed_sent_ || !telnet_->ComPortAgreed()) return;
+  if (faults_.malformed) {
+    malformed_sent_ = true;
+    telnet_->SendRaw(MalformedBurst());
+    log_.Line("sent malformed subnegotiations");
   }
-  if (client_fd_ >= 0 && !stalled_) {
+  if (faults_.broken && !malformed_sent_) {
+    malformed_sent_ = true;
     telnet_->NotifyModemState(lines);
-    pending_ += telnet_->TakeOutput();
-    WriteClient();
+    telnet_->SendRaw(BrokenSubnegotiation());
+    // What it swallows is the answer to the modem-state mask, which the client does not wait
+    // for; when that answer went out already (the request came with the agreement), a copy
+    // follows to be swallowed, so that no answer the client waits for is lost.
+    if (telnet_->ModemStateMask() != 0xFF) {
+      std::string again;
+      AppendComPortRequest(again, kSetModemStateMask + kServerOffset,
+                           std::string(1, static_cast<char>(telnet_->ModemStateMask())));
+      telnet_->SendRaw(again);
+    }
+    log_.Line("sent a subnegotiation that never ends");
   }
+}
 
+void LineServer::AwaitNetwork(double seconds) {
   pollfd fds[2];
   nfds_t n = 0;
   if (listen_fd_ >= 0) fds[n++] = {listen_fd_, POLLIN, 0};
-  const bool watch_client = client_fd_ >= 0 && !stalled_;
+  const bool watch_client = Serving();
   if (watch_client) {
     short ev = flooding_ ? 0 : POLLIN;
     if (!pending_.empty()) ev |= POLLOUT;
@@ -360,14 +377,15 @@ void LineServer::Step(double seconds) {
   const int ms = seconds <= 0 ? 0 : static_cast<int>(std::ceil(seconds * 1000));
   if (::poll(fds, n, ms) <= 0) return;
   if (listen_fd_ >= 0 && (fds[0].revents & POLLIN)) Accept();
-  if (watch_client && client_fd_ >= 0) {
-    const short re = fds[n - 1].revents;
-    if (flooding_ && (re & (POLLHUP | POLLERR)))
-      Drop("by the client");
-    else if (re & (POLLIN | POLLHUP | POLLERR))
-      ReadClient();
-    if (client_fd_ >= 0 && (re & POLLOUT)) WriteClient();
-  }
+  if (watch_client && client_fd_ >= 0) ServeClient(fds[n - 1].revents);
+}
+
+void LineServer::ServeClient(short revents) {
+  if (flooding_ && (revents & (POLLHUP | POLLERR)))
+    Drop("by the client");
+  else if (revents & (POLLIN | POLLHUP | POLLERR))
+    ReadClient();
+  if (client_fd_ >= 0 && (revents & POLLOUT)) WriteClient();
 }
 
 void LineServer::Run(const std::function<bool()>& stop) {

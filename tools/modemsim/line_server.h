@@ -72,8 +72,23 @@ class LineServer {
   void ReadClient();
   void WriteClient();
   void Drop(const std::string& why);
+  // A client is connected and not stalled: the server reads from it and answers it.
+  bool Serving() const { return client_fd_ >= 0 && !stalled_; }
+  // The steps of Step, in order. The line's time runs to `now`; its modem lines (the carrier
+  // cut off by a fault) are logged when the carrier changes, and returned.
+  std::uint8_t FollowLine(double now);
+  // The faults set off by the time a connection has been open: a close, a stall.
+  void TimedFaults(double now);
+  // What the line has for the door, unless the client suspended the data.
+  void PassLineData();
+  // The malformed or broken subnegotiations, once the Com Port option is agreed.
+  void SendBadAnswers(std::uint8_t lines);
   // The hostile peers' moves, once per step.
   void Misbehave();
+  // Waits up to `seconds` for the network: a new connection, the client's bytes, room to
+  // send to it.
+  void AwaitNetwork(double seconds);
+  void ServeClient(short revents);
 
   SimLine& line_;
   EventLog& log_;

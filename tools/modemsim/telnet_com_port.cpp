@@ -1,10 +1,33 @@
 #include "tools/modemsim/telnet_com_port.h"
 
+#include <optional>
+
 namespace cs::modemsim {
 
 using namespace telnet;
 
+namespace {
+
+// A modem control line's SET-CONTROL values: ask for its state, raise it, drop it.
+struct ControlLine {
+  int request, on, off;
+};
+constexpr ControlLine kDtrLine{kCtlDtrRequest, kCtlDtrOn, kCtlDtrOff};
+constexpr ControlLine kRtsLine{kCtlRtsRequest, kCtlRtsOn, kCtlRtsOff};
+
+// The answer to `value` when it is one of `line`'s, whose state `up` it may change.
+std::optional<int> SetControlLine(const ControlLine& line, bool& up, int value) {
+  if (value == line.request) return up ? line.on : line.off;
+  if (value != line.on && value != line.off) return std::nullopt;
+  up = value == line.on;
+  return value;
+}
+
+}  // namespace
+
 int ComPortDevice::SetControl(int value) {
+  if (const auto answer = SetControlLine(kDtrLine, dtr_, value)) return *answer;
+  if (const auto answer = SetControlLine(kRtsLine, rts_, value)) return *answer;
   switch (value) {
     case kCtlFlowRequest:
       return flow_;
@@ -12,22 +35,6 @@ int ComPortDevice::SetControl(int value) {
     case kCtlFlowXonXoff:
     case kCtlFlowHardware:
       return flow_ = value;
-    case kCtlDtrRequest:
-      return dtr_ ? kCtlDtrOn : kCtlDtrOff;
-    case kCtlDtrOn:
-      dtr_ = true;
-      return value;
-    case kCtlDtrOff:
-      dtr_ = false;
-      return value;
-    case kCtlRtsRequest:
-      return rts_ ? kCtlRtsOn : kCtlRtsOff;
-    case kCtlRtsOn:
-      rts_ = true;
-      return value;
-    case kCtlRtsOff:
-      rts_ = false;
-      return value;
     default:
       return value;
   }
@@ -67,55 +74,58 @@ void TelnetComPortServer::Agreed() {
   }
 }
 
+void TelnetComPortServer::SendOnce(bool& sent, unsigned char verb, unsigned char option) {
+  if (!sent) SendCommand(verb, option);
+  sent = true;
+}
+
 // Answers only what changes the state, so two ends never loop on each other.
 void TelnetComPortServer::Negotiation(unsigned char verb, unsigned char option) {
   switch (verb) {
-    case kWill:  // the client offers to do something
-      if (option == kComPort) {
-        if (refuse_com_port) {
-          SendCommand(kDont, option);
-          return;
-        }
-        if (!sent_do_com_) SendCommand(kDo, option);
-        sent_do_com_ = true;
-        Agreed();
-      } else if (option == kBinary) {
-        client_binary_ = true;
-        if (!sent_do_binary_) SendCommand(kDo, option);
-        sent_do_binary_ = true;
-      } else if (option == kSga) {
-        if (!sent_do_sga_) SendCommand(kDo, option);
-        sent_do_sga_ = true;
-      } else {
-        SendCommand(kDont, option);
-      }
-      return;
+    case kWill:
+      return ClientWill(option);
     case kWont:
-      if (option == kComPort) device_.Note("client refuses the Com Port option");
-      if (option == kBinary) client_binary_ = false;
-      return;
-    case kDo:  // the client asks us to do something
-      if (option == kBinary) {
-        if (!sent_will_binary_) SendCommand(kWill, option);
-        sent_will_binary_ = true;
-      } else if (option == kSga) {
-        if (!sent_will_sga_) SendCommand(kWill, option);
-        sent_will_sga_ = true;
-      } else if (option == kComPort) {
-        // Some clients ask the server to "do" the option rather than offering it.
-        if (refuse_com_port) {
-          SendCommand(kWont, option);
-          return;
-        }
-        SendCommand(kWill, option);
-        Agreed();
-      } else {
-        SendCommand(kWont, option);
-      }
-      return;
+      return ClientWont(option);
+    case kDo:
+      return ClientDo(option);
     case kDont:
     default:
       return;
+  }
+}
+
+void TelnetComPortServer::ClientWill(unsigned char option) {
+  if (option == kComPort) {
+    if (refuse_com_port) return SendCommand(kDont, option);
+    SendOnce(sent_do_com_, kDo, option);
+    Agreed();
+  } else if (option == kBinary) {
+    client_binary_ = true;
+    SendOnce(sent_do_binary_, kDo, option);
+  } else if (option == kSga) {
+    SendOnce(sent_do_sga_, kDo, option);
+  } else {
+    SendCommand(kDont, option);
+  }
+}
+
+void TelnetComPortServer::ClientWont(unsigned char option) {
+  if (option == kComPort) device_.Note("client refuses the Com Port option");
+  if (option == kBinary) client_binary_ = false;
+}
+
+void TelnetComPortServer::ClientDo(unsigned char option) {
+  if (option == kBinary) {
+    SendOnce(sent_will_binary_, kWill, option);
+  } else if (option == kSga) {
+    SendOnce(sent_will_sga_, kWill, option);
+  } else if (option == kComPort) {
+    // Some clients ask the server to "do" the option rather than offering it.
+    if (refuse_com_port) return SendCommand(kWont, option);
+    SendCommand(kWill, option);
+    Agreed();
+  } else {
+    SendCommand(kWont, option);
   }
 }
 

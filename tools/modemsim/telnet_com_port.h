@@ -75,7 +75,13 @@ class TelnetComPortServer : private telnet::Decoder::Receiver {
   void Dropped(std::string_view) override {
     device_.Note("dropped a subnegotiation too long or broken by a stray IAC");
   }
+  // What the client offers (WILL, WONT) or asks for (DO).
+  void ClientWill(unsigned char option);
+  void ClientWont(unsigned char option);
+  void ClientDo(unsigned char option);
   void SendCommand(unsigned char verb, unsigned char option);
+  // Sends `verb` for `option` unless it went out before, and notes that it did.
+  void SendOnce(bool& sent, unsigned char verb, unsigned char option);
   void SendSub(unsigned char command, std::string_view value);
   void Agreed();
 
