@@ -422,7 +422,7 @@ void SimModem::StartDial(const std::string& dial_string) {
     script_.pop_front();
   }
   state_ = State::kDialing;
-  const double s7 = profile_.s[7] > 0 ? profile_.s[7] : 1;
+  const double s7 = CarrierWait();
   if (!scripted && far_end_.ring) {
     // The far end's modem rings; it answers with FarEndAnswers, or S7 ends the call.
     Schedule(
@@ -452,15 +452,7 @@ void SimModem::StartDial(const std::string& dial_string) {
         },
         true);
   } else if (outcome.gives_up) {
-    Schedule(
-        s7,
-        [this] {
-          if (state_ != State::kDialing) return;
-          CancelCallEvents();
-          state_ = State::kIdle;
-          Reply("NO CARRIER");
-        },
-        true);
+    GiveUpAfter(s7, State::kDialing);
   }
   if (outcome.ringing_every > 0) ReportRinging(outcome.ringing_every);
 }
@@ -496,10 +488,14 @@ void SimModem::Answer() {
         true);
     return;
   }
+  GiveUpAfter(CarrierWait(), State::kAnswering);
+}
+
+void SimModem::GiveUpAfter(double seconds, State setting_up) {
   Schedule(
-      profile_.s[7] > 0 ? profile_.s[7] : 1,
-      [this] {
-        if (state_ != State::kAnswering) return;
+      seconds,
+      [this, setting_up] {
+        if (state_ != setting_up) return;
         CancelCallEvents();
         state_ = State::kIdle;
         Reply("NO CARRIER");

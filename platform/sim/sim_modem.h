@@ -122,6 +122,8 @@ class SimModem : public LineDevice {
 
  private:
   double GuardTime() const { return profile_.s[12] / 50.0; }
+  // Seconds a call being set up waits for the carrier (S7, at least one).
+  double CarrierWait() const { return profile_.s[7] > 0 ? profile_.s[7] : 1; }
   void Schedule(double in, std::function<void()> action, bool call_event);
   void CancelCallEvents();
 
@@ -140,6 +142,9 @@ class SimModem : public LineDevice {
   AtStep OnlineCommand(AtCommandReader& reader);     // O: back on line
   void StartDial(const std::string& dial_string);
   void ReportRinging(double every);
+  // No carrier came within `seconds`: the call being set up (dialed or answered) ends with
+  // "NO CARRIER".
+  void GiveUpAfter(double seconds, State setting_up);
   void Answer();
   void ConnectCall(const std::string& text, bool tell_far_end = true);
   // `tell_far_end`: the end is this side's doing, so the far end's modem learns of it.
