@@ -38,16 +38,26 @@ TEST(TextScreen, ScrollRectMovesOnlyTheRectangle) {
   EXPECT_EQ(s.RowText(5).substr(0, 4), "5abc");
 }
 
-TEST(TextScreen, ScrollRectDownClipsAndBlanksPastItsHeight) {
+// Rows A.., each "xy" after its letter.
+TextScreen LetteredRows() {
   TextScreen s;
-  for (int r = 1; r <= 25; ++r) s.WriteText(r, 1, std::string(1, char('A' + r - 1)) + "xy", Attr{});
+  for (int r = 1; r <= kScreenRows; ++r)
+    s.WriteText(r, 1, std::string(1, static_cast<char>('A' + r - 1)) + "xy", Attr{});
+  return s;
+}
+
+TEST(TextScreen, ScrollRectDownClipsToTheScreen) {
+  TextScreen s = LetteredRows();
   // Down by one over the bottom rows, the rectangle running off the screen's corner.
   s.ScrollRect({23, 2, 30, 90}, -1, 0x1F);
   EXPECT_EQ(s.RowText(23).substr(0, 3), "W  ");
   EXPECT_EQ(s.At(23, 80).attr, 0x1F);
   EXPECT_EQ(s.RowText(24).substr(0, 3), "Xxy");
   EXPECT_EQ(s.RowText(25).substr(0, 3), "Yxy");
-  // As many lines as the rectangle is high: all of it blank.
+}
+
+TEST(TextScreen, ScrollRectAsFarAsItIsHighBlanksIt) {
+  TextScreen s = LetteredRows();
   s.ScrollRect({1, 1, 2, 80}, 2, 0x07);
   EXPECT_EQ(s.RowText(1), std::string(80, ' '));
   EXPECT_EQ(s.RowText(2), std::string(80, ' '));
