@@ -364,6 +364,42 @@ TEST_F(PortTest, DeviceWithoutModemLinesOpensWithAWarningAndCarriesData) {
   close(master);
 }
 
+// More than a device takes at once: the port writes what the line takes, goes on when gensio
+// says it is ready again, and every byte arrives in order.
+TEST_F(PortTest, ALargeBlockThroughADeviceArrivesWhole) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  auto port = MakePort(name);
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i % 26);
+  std::string got;
+  std::atomic<bool> reader_done{false};
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  std::thread reader([&] {
+    char buf[4096];
+    const double until = posix::MonotonicSeconds() + 10;
+    while (got.size() < data.size() && posix::MonotonicSeconds() < until) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else
+        usleep(1000);
+    }
+    reader_done = true;
+  });
+  port->SendString(data);
+  while (!reader_done) port->Available();
+  reader.join();
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+  EXPECT_FALSE(port->LineGone());
+  port->Close();
+  close(slave);
+  close(master);
+}
+
 }  // namespace
 }  // namespace cs::serial
 
