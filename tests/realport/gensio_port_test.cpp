@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/posix/poller.h"
 #include "tools/modemsim/line_server.h"
@@ -28,7 +29,7 @@ using modemsim::LineServer;
 class ServerThread {
  public:
   explicit ServerThread(double drop_after = -1, Faults faults = {})
-      : line_(drop_after), server_(line_, log_, faults) {
+      : line_(drop_after), server_(line_, log_, std::move(faults)) {
     std::string error;
     if (!server_.Listen(0, &error)) ADD_FAILURE() << error;
     thread_ = std::thread([this] { server_.Run([this] { return stop_.load(); }); });
