@@ -129,6 +129,11 @@ std::optional<std::string> ReadFileStart(const fs::path& path, std::size_t max_b
 
 namespace {
 
+// The folder `path` names a file in ("." for a bare name).
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
 // The name of our temporary for `path` while process `pid` saves it.
 std::string TemporaryPrefix(const fs::path& path) {
   return "." + path.filename().string() + ".cs-";
@@ -267,7 +272,7 @@ void SyncFolder(const fs::path& dir) {
 }  // namespace
 
 void RemoveStaleTemporaries(const fs::path& path) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path dir = FolderOf(path);
   const std::string prefix = TemporaryPrefix(path);
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -383,7 +388,7 @@ TemporaryOutcome RenameOver(const fs::path& temp, const fs::path& path) {
 // and on disk. Where that cannot be done but the old file may be written in place (and the disk
 // took the new bytes), it is written in place instead.
 FileSaveResult ReplaceThroughTemporary(const SaveTarget& target, const Content& content) {
-  const fs::path dir = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
+  const fs::path dir = FolderOf(target.path);
   RemoveStaleTemporaries(target.path);
   const fs::path temp = OwnTemporaryPath(target.path);
   // A temporary with a name outlives a kill: from the moment it has one until it is renamed
@@ -468,7 +473,7 @@ TerminationSignalsHeld::~TerminationSignalsHeld() { ::sigprocmask(SIG_SETMASK, &
 void SetReplaceWindowHookForTests(void (*hook)()) { replace_window_hook = hook; }
 
 fs::path OwnTemporaryPath(const fs::path& path) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path dir = FolderOf(path);
   return dir / (TemporaryPrefix(path) + std::to_string(::getpid()));
 }
 
