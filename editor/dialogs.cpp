@@ -54,37 +54,39 @@ WindowDescription DialogWindow(const Rect& interior, const WindowLook& look,
   return {.Interior = interior, .Look = look, .Title = title, .VideoPage = 0, .FastWrite = 0};
 }
 
-// Moves the highlight among the values `first`..`last` with Left and Right (wrapping round)
-// until Enter takes the value shown or Esc leaves `choice` as it was. `show` draws a value
-// highlighted or plain.
-void ChooseWithArrows(Editor& editor, int first, int last, int& choice,
-                      const std::function<void(int, bool)>& show) {
+// How `ChooseWithArrows` asks for an option to be drawn.
+enum class Shown { Plain, Highlighted };
+
+// Moves the highlight among the values `first`..`last` with Left and Right (wrapping round),
+// starting on `choice`: the value shown when Enter is pressed, nothing for Esc. `show` draws a
+// value highlighted or plain.
+std::optional<int> ChooseWithArrows(Editor& editor, int first, int last, int choice,
+                                    const std::function<void(int, Shown)>& show) {
   int current = choice;
-  show(current, true);
+  show(current, Shown::Highlighted);
   for (;;) {
     const Key key = WaitKey(editor);
     if (key.extended() && (key.scan == kScanLeft || key.scan == kScanRight)) {
-      show(current, false);
+      show(current, Shown::Plain);
       current += key.scan == kScanLeft ? -1 : 1;
       if (current < first) current = last;
       if (current > last) current = first;
-      show(current, true);
+      show(current, Shown::Highlighted);
     } else if (!key.extended() && key.ch == kEnter) {
-      choice = current;
-      return;
+      return current;
     } else if (!key.extended() && key.ch == kEsc) {
-      return;
+      return std::nullopt;
     }
   }
 }
 
 }  // namespace
 
-void AskText(Editor& editor, std::string_view prompt, std::string& value, int max_length,
-             int mask) {
+std::optional<std::string> AskText(Editor& editor, std::string_view prompt, std::string_view value,
+                                   int max_length, CharClassMask mask) {
   TextScreen& screen = editor.machine.screen;
   ScreenKeeper keep(screen);
-  FieldState field = MakeField(value, max_length, mask, editor.Insert);
+  FieldState field = MakeField(std::string(value), max_length, mask, editor.Insert);
   // The window is as wide as the field: a value longer than its limit shows whole.
   const int p = Len(prompt);
   const int left = (78 - p - field.width) / 2 - 1;
@@ -104,10 +106,11 @@ void AskText(Editor& editor, std::string_view prompt, std::string& value, int ma
     exit = PressFieldKey(field, WaitKey(editor));
     editor.Insert = field.insert;
   }
-  if (exit == FieldExit::Enter) value = field.text;
+  if (exit == FieldExit::Esc) return std::nullopt;
+  return field.text;
 }
 
-void AskYesNo(Editor& editor, std::string_view prompt, int& choice) {
+std::optional<int> AskYesNo(Editor& editor, std::string_view prompt, int choice) {
   ScreenKeeper keep(editor.machine.screen);
   const int p = Len(prompt);
   const int t = p + 8;  // the prompt followed by "Yes   No"
@@ -118,7 +121,8 @@ void AskYesNo(Editor& editor, std::string_view prompt, int& choice) {
   Write(editor, kDialogRow, left + 1, std::string(prompt) + "  Yes   No", kAttrChoiceText);
 
   // Each option with the blanks beside it: normal and highlighted.
-  auto show = [&](int option, bool highlighted) {
+  auto show = [&](int option, Shown shown) {
+    const bool highlighted = shown == Shown::Highlighted;
     if (option == 1)
       Write(editor, kDialogRow, left + p + 2, highlighted ? " YES " : " Yes ",
             highlighted ? kAttrSelected : kAttrChoiceText);
@@ -126,11 +130,11 @@ void AskYesNo(Editor& editor, std::string_view prompt, int& choice) {
       Write(editor, kDialogRow, left + p + 8, highlighted ? " NO " : " No ",
             highlighted ? kAttrSelected : kAttrChoiceText);
   };
-  ChooseWithArrows(editor, 0, 1, choice, show);
+  return ChooseWithArrows(editor, 0, 1, choice, show);
 }
 
-void AskOneOfThree(Editor& editor, std::string_view prompt,
-                   const std::array<std::string_view, 3>& labels, int& choice) {
+std::optional<int> AskOneOfThree(Editor& editor, std::string_view prompt,
+                                 const std::array<std::string_view, 3>& labels, int choice) {
   ScreenKeeper keep(editor.machine.screen);
   const std::string line =
       std::string(labels[0]) + "   " + std::string(labels[1]) + "   " + std::string(labels[2]);
@@ -146,14 +150,15 @@ void AskOneOfThree(Editor& editor, std::string_view prompt,
   Write(editor, kDialogRow + 1, c, line, kAttrChoiceText);
 
   const int cols[3] = {c - 1, c + Len(labels[0]) + 2, c + Len(labels[0]) + Len(labels[1]) + 5};
-  auto shown = [](int value) { return value == 2 || value == 3 ? value : 1; };
-  auto show = [&](int value, bool highlighted) {
-    const int i = shown(value) - 1;
+  // The label a value stands on: 2 and 3 their own, every other value the first.
+  auto label_of = [](int value) { return value == 2 || value == 3 ? value : 1; };
+  auto show = [&](int value, Shown shown) {
+    const int i = label_of(value) - 1;
     Write(editor, kDialogRow + 1, cols[i],
           " " + std::string(labels[static_cast<std::size_t>(i)]) + " ",
-          highlighted ? kAttrSelected : kAttrChoiceText);
+          shown == Shown::Highlighted ? kAttrSelected : kAttrChoiceText);
   };
-  ChooseWithArrows(editor, 1, 3, choice, show);
+  return ChooseWithArrows(editor, 1, 3, choice, show);
 }
 
 void ShowMessage(Editor& editor, std::string_view title, const std::vector<std::string>& lines) {

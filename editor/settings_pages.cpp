@@ -15,7 +15,7 @@ using S = Setting;
 constexpr std::string_view kReturnHelp = "Exit this menu and return to the Main Menu.";
 
 SettingItem Text(std::string_view label, std::string_view help, std::string_view prompt, int length,
-                 int mask, Setting setting) {
+                 CharClassMask mask, Setting setting) {
   return {.label = label,
           .help = help,
           .kind = ItemKind::Text,
@@ -153,13 +153,20 @@ int Clamp16(double v) {
 int RunChoice(Editor& editor, const SettingItem& item) {
   std::string& value = editor.settings[item.setting];
   // The dialogs read the value by the settings file's own number rule (16 bits).
-  int choice = Clamp16(static_cast<double>(TextToNumber(value)) + item.offset);
-  if (item.kind == ItemKind::OneOfThree)
-    AskOneOfThree(editor, item.prompt, item.labels, choice);
-  else
-    AskYesNo(editor, item.prompt, choice);
+  const int given = Clamp16(static_cast<double>(TextToNumber(value)) + item.offset);
+  const std::optional<int> answer = item.kind == ItemKind::OneOfThree
+                                        ? AskOneOfThree(editor, item.prompt, item.labels, given)
+                                        : AskYesNo(editor, item.prompt, given);
+  const int choice = answer.value_or(given);  // Esc: the choice as it was
   value = NumberText(Clamp16(static_cast<double>(choice) - item.offset));
   return choice;
+}
+
+// Text items: the value replaced by the edited text on Enter, kept on Esc.
+void AskForText(Editor& editor, std::string_view prompt, std::string& value, int max_length,
+                CharClassMask mask) {
+  if (std::optional<std::string> text = AskText(editor, prompt, value, max_length, mask))
+    value = std::move(*text);
 }
 
 }  // namespace
@@ -171,7 +178,7 @@ const SettingsPage& DialingPage() { return kDialingPage; }
 void RunItem(Editor& editor, const SettingItem& item) {
   switch (item.kind) {
     case ItemKind::Text:
-      AskText(editor, item.prompt, editor.settings[item.setting], item.max_length, item.mask);
+      AskForText(editor, item.prompt, editor.settings[item.setting], item.max_length, item.mask);
       break;
     case ItemKind::YesNo:
     case ItemKind::OneOfThree:
@@ -179,8 +186,8 @@ void RunItem(Editor& editor, const SettingItem& item) {
       break;
     case ItemKind::Flags:
       if (RunChoice(editor, item) == 1)
-        AskText(editor, item.second_prompt, editor.settings[item.second_setting],
-                item.second_length, item.second_mask);
+        AskForText(editor, item.second_prompt, editor.settings[item.second_setting],
+                   item.second_length, item.second_mask);
       break;
     case ItemKind::Return:
       break;

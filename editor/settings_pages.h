@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "editor/editor.h"
+#include "editor/field_editor.h"
 
 namespace cs::editor {
 
@@ -25,8 +26,8 @@ struct SettingItem {
   std::string_view help;
   ItemKind kind;
   std::string_view prompt;
-  int max_length = 0;  // text items
-  int mask = 0;        // text items
+  int max_length = 0;    // text items
+  CharClassMask mask{};  // text items
   Setting setting = Setting::SysopName;
   // What the dialog's choice is offset by from the number held: the dialog gets the number
   // plus `offset` and the value becomes the choice minus `offset`.
@@ -35,7 +36,7 @@ struct SettingItem {
   // Flags item: the text dialog that follows a yes.
   std::string_view second_prompt{};
   int second_length = 0;
-  int second_mask = 0;
+  CharClassMask second_mask{};
   Setting second_setting = Setting::SysopName;
 };
 

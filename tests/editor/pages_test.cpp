@@ -161,7 +161,7 @@ TEST(Dialogs, AskTextShowsTheFieldAndRestoresTheScreen) {
   TextScreen& s = rig.screen();
   FillPattern(s);
   const auto before = s.SaveAll();
-  std::string value = "Sam  ";
+  const std::string value = "Sam  ";
   // Prompt 16, field 35: left = (78 - 16 - 35) / 2 - 1 = 12, field from column 12 + 20.
   rig.keyboard.Then([&] {
     EXPECT_EQ(Chars(s, 10, 14, 29), "Enter Your Name:");
@@ -175,8 +175,7 @@ TEST(Dialogs, AskTextShowsTheFieldAndRestoresTheScreen) {
     EXPECT_EQ(s.CursorShapeStart(), 4);  // overwrite: lower half block
   });
   rig.keyboard.Add({Char('4'), kEnterKey});  // a digit is refused; Enter keeps the blanks
-  AskText(rig.editor, "Enter Your Name:", value, 35, 37);
-  EXPECT_EQ(value, "Sam  ");
+  EXPECT_EQ(AskText(rig.editor, "Enter Your Name:", value, 35, kMaskNoDigits), "Sam  ");
   EXPECT_EQ(s.SaveAll(), before);
 }
 
@@ -185,17 +184,16 @@ TEST(Dialogs, AskTextEscGivesBackAValueLongerThanTheField) {
   EditorRig rig(folder.path());
   const std::string long_path = "c:\\a\\very\\long\\path\\to\\the\\drop\\file\\xy.def";
   ASSERT_EQ(long_path.size(), 43u);
-  std::string value = long_path;
+  const std::string value = long_path;
   rig.keyboard.Then([&] {
     EXPECT_NE(rig.screen().RowText(10).find(long_path), std::string::npos) << "shown whole";
   });
   rig.keyboard.Add({kCtrlEnd, Char('x'), kEscKey});
-  AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, -1);
-  EXPECT_EQ(value, long_path);
-  // Edited and kept with Enter, it is written back whole.
+  EXPECT_EQ(AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, kMaskAny), std::nullopt);
+  // Edited and kept with Enter, it comes back whole.
   rig.keyboard.Add({kEnd, Key{kBackspace, 14}, Char('!'), Char('?'), kEnterKey});
-  AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, -1);
-  EXPECT_EQ(value, long_path.substr(0, 42) + "!");
+  EXPECT_EQ(AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, kMaskAny),
+            long_path.substr(0, 42) + "!");
 }
 
 TEST(Dialogs, AskYesNoHighlightsAndWraps) {
@@ -214,13 +212,11 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
       EXPECT_EQ(s.At(10, no + 1).attr, no_text == " NO " ? 0x0F : 0x30);
     };
   };
-  int choice = 1;
   rig.keyboard.Then(shows(" YES ", " No "));
   rig.keyboard.Add(kRight);
   rig.keyboard.Then(shows(" Yes ", " NO "));
   rig.keyboard.Add(kEscKey);
-  AskYesNo(rig.editor, prompt, choice);
-  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(AskYesNo(rig.editor, prompt, 1), std::nullopt);
   EXPECT_EQ(s.SaveAll(), before);
 
   struct Road {
@@ -231,11 +227,8 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
   for (const Road& r :
        {Road{2, {kEnterKey}, 2}, Road{2, {kRight, kEnterKey}, 0}, Road{2, {kLeft, kEnterKey}, 1},
         Road{-1, {kLeft, kEnterKey}, 1}, Road{0, {kLeft, kLeft, kEnterKey}, 0}}) {
-    choice = r.given;
-    rig.keyboard.Add(std::initializer_list<Key>{});
     for (Key k : r.keys) rig.keyboard.Add(k);
-    AskYesNo(rig.editor, prompt, choice);
-    EXPECT_EQ(choice, r.result) << "given " << r.given;
+    EXPECT_EQ(AskYesNo(rig.editor, prompt, r.given), r.result) << "given " << r.given;
   }
 }
 
@@ -256,7 +249,6 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
       EXPECT_EQ(Chars(s, 11, 17, 23), "Proceed");
     };
   };
-  int choice = 0;
   rig.keyboard.Then([&] {
     EXPECT_NE(s.RowText(10).find("How to handle duplicate phone numbers?"), std::string::npos);
     EXPECT_NE(s.RowText(9).find("[ Input Desired ]"), std::string::npos);
@@ -265,8 +257,8 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
   rig.keyboard.Add(kLeft);
   rig.keyboard.Then(highlighted(3));
   rig.keyboard.Add(kEscKey);
-  AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, choice);
-  EXPECT_EQ(choice, 0);
+  EXPECT_EQ(AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, 0),
+            std::nullopt);
   EXPECT_EQ(s.SaveAll(), before);
 
   struct Road {
@@ -277,10 +269,10 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
   for (const Road& r : {Road{0, {kEnterKey}, 0}, Road{0, {kRight, kEnterKey}, 1},
                         Road{0, {kLeft, kEnterKey}, 3}, Road{3, {kRight, kEnterKey}, 1},
                         Road{5, {kLeft, kEnterKey}, 1}, Road{2, {kRight, kEnterKey}, 3}}) {
-    choice = r.given;
     for (Key k : r.keys) rig.keyboard.Add(k);
-    AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, choice);
-    EXPECT_EQ(choice, r.result) << "given " << r.given;
+    EXPECT_EQ(AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, r.given),
+              r.result)
+        << "given " << r.given;
   }
 }
 
