@@ -49,8 +49,7 @@ std::string WhereToFind(Setting setting) {
       {&DialingPage(), "Dialing Control"}};
   for (const auto& [page, menu_item] : pages)
     for (const SettingItem& item : page->items)
-      if ((item.kind != ItemKind::Return && item.setting == setting) ||
-          (item.kind == ItemKind::Flags && item.second_setting == setting)) {
+      if (ItemEdits(item, setting)) {
         std::string label(item.label);
         label.erase(label.find_last_not_of(' ') + 1);
         return label + " (" + std::string(menu_item) + ")";
