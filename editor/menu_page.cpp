@@ -1,7 +1,6 @@
 #include "editor/menu_page.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -14,15 +13,6 @@ namespace {
 
 constexpr int kHelpRow = 22;
 
-constexpr std::array<MenuItem, 6> kMainItems = {{
-    {"System Information", "Information that relates directly to you and your BBS."},
-    {"Modem Configuration", "Special information that helps CS to understand your modem."},
-    {"Dialing Control", "Allows you to control when and where CS will call."},
-    {"Shell to DOS", "Drop to DOS and return."},
-    {"Save and Exit", "Save any changes made and exit immediately."},
-    {"Abandon Changes ", "Exit CSCFG without saving any changes you've made."},
-}};
-
 // A label centred in the interior's width of m - 2 characters.
 std::string CentredLabel(std::string_view label, int m) {
   const int lead = std::max((m - static_cast<int>(label.size())) / 2 - 1, 0);
@@ -33,8 +23,6 @@ std::string CentredLabel(std::string_view label, int m) {
 }
 
 }  // namespace
-
-std::span<const MenuItem> MainMenuItems() { return kMainItems; }
 
 PageGeometry PageGeometryFor(int n, int longest) {
   PageGeometry g{};
@@ -125,11 +113,6 @@ int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> i
   }
   screen.RestoreAll(before);
   return kind == PageKind::Choice ? current : 0;
-}
-
-void MainMenu(Editor& editor) {
-  editor.MainChoice =
-      MenuPage(editor, " MAIN MENU ", MainMenuItems(), PageKind::Choice, editor.MainChoice);
 }
 
 }  // namespace cs::editor

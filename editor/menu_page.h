@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor.h"
 
@@ -32,13 +33,16 @@ PageGeometry PageGeometryFor(int item_count, int longest_label);
 int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> items, PageKind kind,
              int current, const std::function<void(int item)>& action = {});
 
-// The main menu on `MainChoice`, which receives the item chosen.
-void MainMenu(Editor& editor);
-
 // The help box on row 22 for one help text.
 void ShowHelpLine(Editor& editor, std::string_view help);
 
-// The main menu's items, in order.
-std::span<const MenuItem> MainMenuItems();
+// The lines of a page for a table whose rows have a label and a help text.
+template <class Rows>
+std::vector<MenuItem> MenuItemsOf(const Rows& rows) {
+  std::vector<MenuItem> items;
+  items.reserve(std::size(rows));
+  for (const auto& row : rows) items.push_back({row.label, row.help});
+  return items;
+}
 
 }  // namespace cs::editor

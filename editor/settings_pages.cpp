@@ -191,9 +191,7 @@ void RunItem(Editor& editor, const SettingItem& item) {
 }
 
 void RunSettingsPage(Editor& editor, const SettingsPage& page) {
-  std::vector<MenuItem> items;
-  for (const SettingItem& item : page.items) items.push_back({item.label, item.help});
-  MenuPage(editor, page.title, items, PageKind::Action, 1,
+  MenuPage(editor, page.title, MenuItemsOf(page.items), PageKind::Action, 1,
            [&](int i) { RunItem(editor, page.items[static_cast<std::size_t>(i - 1)]); });
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/dialogs.h"
 #include "editor/draw.h"
+#include "editor/main_flow.h"
 #include "editor/menu_page.h"
 #include "editor/screen_effects.h"
 #include "editor/settings_pages.h"
@@ -38,18 +39,12 @@ struct PageCase {
   int top, bottom, left, right;
 };
 
-std::vector<MenuItem> ItemsOf(const SettingsPage& page) {
-  std::vector<MenuItem> items;
-  for (const auto& i : page.items) items.push_back({i.label, i.help});
-  return items;
-}
-
 TEST(MenuPage, GeometryTitleLabelsHighlightAndHelpOfTheFourPages) {
   const std::vector<PageCase> cases = {
-      {"main", " MAIN MENU ", {MainMenuItems().begin(), MainMenuItems().end()}, 7, 12, 30, 50},
-      {"system", " SYSTEM MENU ", ItemsOf(SystemPage()), 4, 16, 31, 49},
-      {"modem", " MODEM RELATED ", ItemsOf(ModemPage()), 6, 14, 32, 49},
-      {"dialing", " DIALING ", ItemsOf(DialingPage()), 4, 16, 32, 48},
+      {"main", " MAIN MENU ", MenuItemsOf(MainMenuEntries()), 7, 12, 30, 50},
+      {"system", " SYSTEM MENU ", MenuItemsOf(SystemPage().items), 4, 16, 31, 49},
+      {"modem", " MODEM RELATED ", MenuItemsOf(ModemPage().items), 6, 14, 32, 49},
+      {"dialing", " DIALING ", MenuItemsOf(DialingPage().items), 4, 16, 32, 48},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,11 +91,12 @@ TEST(MenuPage, HighlightWrapsBothWaysAndTheHelpBoxFollows) {
   TextScreen& s = rig.screen();
   DrawBackdrop(rig.editor);
   // Main menu interior rows 7-12, columns 30-50.
+  const std::vector<MenuItem> items = MenuItemsOf(MainMenuEntries());
   auto highlighted = [&](int item) {
-    return [&s, item] {
+    return [&s, &items, item] {
       for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(s.At(6 + i, 30).attr, i == item ? 0x74 : 0x4F) << "item " << i;
-      EXPECT_NE(s.RowText(22).find(std::string(MainMenuItems()[item - 1].help)), std::string::npos);
+      EXPECT_NE(s.RowText(22).find(std::string(items[item - 1].help)), std::string::npos);
     };
   };
   rig.keyboard.Then(highlighted(1));
@@ -116,7 +112,7 @@ TEST(MenuPage, HighlightWrapsBothWaysAndTheHelpBoxFollows) {
   rig.keyboard.Add({kDown, kDown});
   rig.keyboard.Then(highlighted(1));
   rig.keyboard.Add(kEnterKey);
-  EXPECT_EQ(MenuPage(rig.editor, " MAIN MENU ", MainMenuItems(), PageKind::Choice, 1), 1);
+  EXPECT_EQ(MainMenu(rig.editor, 1), 1);
   EXPECT_TRUE(rig.keyboard.Done());
 }
 
@@ -125,7 +121,7 @@ TEST(MenuPage, ActionPageRunsItemsInPlaceAndLeavesByItsLastItem) {
   EditorRig rig(folder.path());
   std::vector<int> ran;
   rig.keyboard.Add({kDown, kEnterKey, kUp, kUp, kEnterKey});
-  const auto items = ItemsOf(ModemPage());
+  const auto items = MenuItemsOf(ModemPage().items);
   MenuPage(rig.editor, " MODEM RELATED ", items, PageKind::Action, 5,
            [&](int i) { ran.push_back(i); });
   EXPECT_EQ(ran, std::vector<int>{2});  // the highlight starts on item 1 whatever was given
