@@ -12,11 +12,9 @@ namespace cs::editor {
 
 namespace {
 
-constexpr int kDialogRow = 10;
-// Cursor shapes (scan lines) of the two Insert states: a full block inserts, a lower half
-// block overwrites.
-constexpr int kInsertShape[2] = {0, 7};
-constexpr int kOverwriteShape[2] = {4, 7};
+constexpr int kDialogRow = kMiddleRow;
+// A message box at its widest: the screen less its frame and a free column either side.
+constexpr int kWidestMessage = kScreenCols - 4;
 
 int Len(std::string_view s) { return static_cast<int>(s.size()); }
 
@@ -87,9 +85,10 @@ std::optional<std::string> AskText(Editor& editor, std::string_view prompt, std:
   TextScreen& screen = editor.machine.screen;
   ScreenKeeper keep(screen);
   FieldState field = MakeField(std::string(value), max_length, mask, editor.Insert);
-  // The window is as wide as the field: a value longer than its limit shows whole.
+  // Two blanks, the prompt, two blanks, the field, two blanks. The window is as wide as the
+  // field: a value longer than its limit shows whole.
   const int p = Len(prompt);
-  const int left = (78 - p - field.width) / 2 - 1;
+  const int left = CentredLeft(2 + p + 2 + field.width + 2);
   const int right = left + p + field.width + 5;
   MakeWindow(editor.machine,
              DialogWindow({kDialogRow, left, kDialogRow, right}, kInputLook, " Input Needed "));
@@ -99,8 +98,7 @@ std::optional<std::string> AskText(Editor& editor, std::string_view prompt, std:
   FieldExit exit = FieldExit::None;
   while (exit == FieldExit::None) {
     Write(editor, kDialogRow, field_col, FieldImage(field), kAttrSelected);
-    const int* shape = field.insert ? kInsertShape : kOverwriteShape;
-    screen.SetCursorShape(shape[0], shape[1]);
+    SetCursorShape(editor, field.insert ? kBlockCursor : kHalfBlockCursor);
     screen.SetCursor(kDialogRow, field_col + field.cursor);
     screen.SetCursorVisible(true);
     exit = PressFieldKey(field, WaitKey(editor));
@@ -113,12 +111,14 @@ std::optional<std::string> AskText(Editor& editor, std::string_view prompt, std:
 std::optional<int> AskYesNo(Editor& editor, std::string_view prompt, int choice) {
   ScreenKeeper keep(editor.machine.screen);
   const int p = Len(prompt);
-  const int t = p + 8;  // the prompt followed by "Yes   No"
-  const int left = (78 - t) / 2;
-  const int right = left + t + 6;
+  // The prompt and its options centred across the screen, with a blank before them and four
+  // after in the window.
+  const std::string line = std::string(prompt) + "  Yes   No";
+  const int left = CentredLeft(Len(line)) - 1;
+  const int right = left + Len(line) + 4;
   MakeWindow(editor.machine,
              DialogWindow({kDialogRow, left, kDialogRow, right}, kChoiceLook, " Please Select "));
-  Write(editor, kDialogRow, left + 1, std::string(prompt) + "  Yes   No", kAttrChoiceText);
+  Write(editor, kDialogRow, left + 1, line, kAttrChoiceText);
 
   // Each option with the blanks beside it: normal and highlighted.
   auto show = [&](int option, Shown shown) {
@@ -140,7 +140,7 @@ std::optional<int> AskOneOfThree(Editor& editor, std::string_view prompt,
       std::string(labels[0]) + "   " + std::string(labels[1]) + "   " + std::string(labels[2]);
   const int ld = Len(line);
   const int p = Len(prompt);
-  const int left = (80 - ld) / 2 - 1;
+  const int left = CentredLeft(2 + ld + 2);  // the choices with two blanks either side
   const int right = left + ld + 3;
   const int c = left + 2;
   MakeWindow(editor.machine, DialogWindow({kDialogRow, left, kDialogRow + 1, right}, kChoiceLook,
@@ -163,12 +163,14 @@ std::optional<int> AskOneOfThree(Editor& editor, std::string_view prompt,
 
 void ShowMessage(Editor& editor, std::string_view title, const std::vector<std::string>& lines) {
   ScreenKeeper keep(editor.machine.screen);
+  // Wide enough for the title to show (the frame sets it in only with room to spare) and for
+  // each line with a blank either side.
   int width = Len(title) + 4;
-  for (const auto& l : lines) width = std::max(width, Len(l) + 2);
-  width = std::min(width, 76);
+  for (const auto& l : lines) width = std::max(width, 1 + Len(l) + 1);
+  width = std::min(width, kWidestMessage);
   const int n = static_cast<int>(lines.size());
-  const int top = 10 - n / 2;
-  const int left = (80 - width) / 2 + 1;
+  const int top = CentredTop(n);
+  const int left = CentredLeft(width);
   MakeWindow(editor.machine,
              DialogWindow({top, left, top + n - 1, left + width - 1}, kMessageLook, title));
   for (int i = 0; i < n; ++i)

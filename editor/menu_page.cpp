@@ -13,12 +13,12 @@ namespace {
 
 constexpr int kHelpRow = 22;
 
-// A label centred in the interior's width of m - 2 characters.
-std::string CentredLabel(std::string_view label, int m) {
-  const int lead = std::max((m - static_cast<int>(label.size())) / 2 - 1, 0);
+// A label centred in the interior's `width` characters.
+std::string CentredLabel(std::string_view label, int width) {
+  const int lead = std::max((width - static_cast<int>(label.size())) / 2, 0);
   std::string out(static_cast<std::size_t>(lead), ' ');
   out += label;
-  if (static_cast<int>(out.size()) < m - 2) out.resize(static_cast<std::size_t>(m - 2), ' ');
+  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
   return out;
 }
 
@@ -26,17 +26,17 @@ std::string CentredLabel(std::string_view label, int m) {
 
 PageGeometry PageGeometryFor(int n, int longest) {
   PageGeometry g{};
-  g.m = longest + 4;
-  g.top = 10 - n / 2;
-  g.left = (86 - g.m) / 2 - 1;
+  g.width = 1 + longest + 1;
+  g.top = CentredTop(n);
+  g.left = CentredLeft(g.width);
   g.bottom = g.top + n - 1;
-  g.right = g.left + g.m - 3;
+  g.right = g.left + g.width - 1;
   return g;
 }
 
 void ShowHelpLine(Editor& editor, std::string_view help) {
   const int l = static_cast<int>(help.size());
-  const int left = (82 - l) / 2 - 1;
+  const int left = CentredLeft(1 + l + 1);  // the text with a blank either side
   const int right = left + l + 1;
   MakeWindow(editor.machine, {.Interior = {kHelpRow, left, kHelpRow, right},
                               .Look = kHelpLook,
@@ -83,7 +83,7 @@ int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> i
   const std::vector<Cell> before = screen.SaveAll();
   DrawPageWindow(editor, g, title);
   auto label = [&](int i) {
-    return CentredLabel(items[static_cast<std::size_t>(i - 1)].label, g.m);
+    return CentredLabel(items[static_cast<std::size_t>(i - 1)].label, g.width);
   };
   for (int i = 1; i <= n; ++i) Write(editor, g.top + i - 1, g.left, label(i), kAttrLabel);
   std::vector<Cell> page = screen.SaveAll();

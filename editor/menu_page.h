@@ -19,9 +19,10 @@ struct MenuItem {
 // action in place and is left by its last item ("Return to Main") or Esc.
 enum class PageKind { Choice, Action };
 
-// Where a page of n items with labels of at most `longest` characters stands.
+// Where a page of n items with labels of at most `longest` characters stands: its interior,
+// as wide as the longest label with a blank either side.
 struct PageGeometry {
-  int m;  // longest label + 4
+  int width;
   int top, left, bottom, right;
 };
 PageGeometry PageGeometryFor(int item_count, int longest_label);
