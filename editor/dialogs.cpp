@@ -110,7 +110,6 @@ std::optional<std::string> AskText(Editor& editor, std::string_view prompt, std:
 
 std::optional<int> AskYesNo(Editor& editor, std::string_view prompt, int choice) {
   ScreenKeeper keep(editor.machine.screen);
-  const int p = Len(prompt);
   // The prompt and its options centred across the screen, with a blank before them and four
   // after in the window.
   const std::string line = std::string(prompt) + "  Yes   No";
@@ -118,16 +117,20 @@ std::optional<int> AskYesNo(Editor& editor, std::string_view prompt, int choice)
   const int right = left + Len(line) + 4;
   MakeWindow(editor.machine,
              DialogWindow({kDialogRow, left, kDialogRow, right}, kChoiceLook, " Please Select "));
-  Write(editor, kDialogRow, left + 1, line, kAttrChoiceText);
+  const int line_col = left + 1;
+  Write(editor, kDialogRow, line_col, line, kAttrChoiceText);
+  const int yes_col = line_col + Len(prompt) + 2;  // after the prompt and two blanks
+  const int no_col = yes_col + 6;                  // after "Yes" and three blanks
 
-  // Each option with the blanks beside it: normal and highlighted.
+  // Each option with the blanks beside it, from the column before its word: normal and
+  // highlighted.
   auto show = [&](int option, Shown shown) {
     const bool highlighted = shown == Shown::Highlighted;
     if (option == 1)
-      Write(editor, kDialogRow, left + p + 2, highlighted ? " YES " : " Yes ",
+      Write(editor, kDialogRow, yes_col - 1, highlighted ? " YES " : " Yes ",
             highlighted ? kAttrSelected : kAttrChoiceText);
     else if (option == 0)
-      Write(editor, kDialogRow, left + p + 8, highlighted ? " NO " : " No ",
+      Write(editor, kDialogRow, no_col - 1, highlighted ? " NO " : " No ",
             highlighted ? kAttrSelected : kAttrChoiceText);
   };
   return ChooseWithArrows(editor, 0, 1, choice, show);
@@ -136,26 +139,31 @@ std::optional<int> AskYesNo(Editor& editor, std::string_view prompt, int choice)
 std::optional<int> AskOneOfThree(Editor& editor, std::string_view prompt,
                                  const std::array<std::string_view, 3>& labels, int choice) {
   ScreenKeeper keep(editor.machine.screen);
-  const std::string line =
-      std::string(labels[0]) + "   " + std::string(labels[1]) + "   " + std::string(labels[2]);
+  // The choices line: the labels with three blanks between them.
+  std::string line;
+  std::array<int, 3> label_at{};  // where each label starts in the line, from 0
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) line += "   ";
+    label_at[i] = Len(line);
+    line += labels[i];
+  }
   const int ld = Len(line);
   const int p = Len(prompt);
   const int left = CentredLeft(2 + ld + 2);  // the choices with two blanks either side
   const int right = left + ld + 3;
-  const int c = left + 2;
+  const int line_col = left + 2;
   MakeWindow(editor.machine, DialogWindow({kDialogRow, left, kDialogRow + 1, right}, kChoiceLook,
                                           " Input Desired "));
   // A prompt as long as the choices starts with them instead of before the window.
   Write(editor, kDialogRow, left + std::max((ld + 3 - p) / 2, 1), prompt, kAttrChoiceText);
-  Write(editor, kDialogRow + 1, c, line, kAttrChoiceText);
+  Write(editor, kDialogRow + 1, line_col, line, kAttrChoiceText);
 
-  const int cols[3] = {c - 1, c + Len(labels[0]) + 2, c + Len(labels[0]) + Len(labels[1]) + 5};
   // The label a value stands on: 2 and 3 their own, every other value the first.
   auto label_of = [](int value) { return value == 2 || value == 3 ? value : 1; };
+  // A label with a blank either side, from the column before it: normal or highlighted.
   auto show = [&](int value, Shown shown) {
-    const int i = label_of(value) - 1;
-    Write(editor, kDialogRow + 1, cols[i],
-          " " + std::string(labels[static_cast<std::size_t>(i)]) + " ",
+    const auto i = static_cast<std::size_t>(label_of(value) - 1);
+    Write(editor, kDialogRow + 1, line_col + label_at[i] - 1, " " + std::string(labels[i]) + " ",
           shown == Shown::Highlighted ? kAttrSelected : kAttrChoiceText);
   };
   return ChooseWithArrows(editor, 1, 3, choice, show);
