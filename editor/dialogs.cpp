@@ -55,11 +55,17 @@ WindowDescription DialogWindow(const Rect& interior, const WindowLook& look,
 // How `ChooseWithArrows` asks for an option to be drawn.
 enum class Shown { Plain, Highlighted };
 
-// Moves the highlight among the values `first`..`last` with Left and Right (wrapping round),
-// starting on `choice`: the value shown when Enter is pressed, nothing for Esc. `show` draws a
-// value highlighted or plain.
-std::optional<int> ChooseWithArrows(Editor& editor, int first, int last, int choice,
+// The values a choice dialog's arrows move among.
+struct Options {
+  int first, last;
+};
+
+// Moves the highlight among the options with Left and Right (wrapping round), starting on
+// `choice`: the value shown when Enter is pressed, nothing for Esc. `show` draws a value
+// highlighted or plain.
+std::optional<int> ChooseWithArrows(Editor& editor, Options options, int choice,
                                     const std::function<void(int, Shown)>& show) {
+  const auto [first, last] = options;
   int current = choice;
   show(current, Shown::Highlighted);
   for (;;) {
@@ -133,7 +139,7 @@ std::optional<int> AskYesNo(Editor& editor, std::string_view prompt, int choice)
       Write(editor, kDialogRow, no_col - 1, highlighted ? " NO " : " No ",
             highlighted ? kAttrSelected : kAttrChoiceText);
   };
-  return ChooseWithArrows(editor, 0, 1, choice, show);
+  return ChooseWithArrows(editor, {.first = 0, .last = 1}, choice, show);
 }
 
 std::optional<int> AskOneOfThree(Editor& editor, std::string_view prompt,
@@ -166,7 +172,7 @@ std::optional<int> AskOneOfThree(Editor& editor, std::string_view prompt,
     Write(editor, kDialogRow + 1, line_col + label_at[i] - 1, " " + std::string(labels[i]) + " ",
           shown == Shown::Highlighted ? kAttrSelected : kAttrChoiceText);
   };
-  return ChooseWithArrows(editor, 1, 3, choice, show);
+  return ChooseWithArrows(editor, {.first = 1, .last = 3}, choice, show);
 }
 
 void ShowMessage(Editor& editor, std::string_view title, const std::vector<std::string>& lines) {

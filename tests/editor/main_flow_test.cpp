@@ -360,7 +360,8 @@ TEST(EditorFlow, LoadFailuresReportAndEndAfterFiveSecondsWritingNothing) {
        "Error opening CS.CFG."},
       {"dangling link", [](const TempFolder& f) { fs::create_symlink("nowhere", f / "CS.CFG"); },
        "", "Error opening CS.CFG."},
-      {"31 lines", [](const TempFolder& f) { f.Write("CS.CFG", std::string(31 * 3, 'x')); }, "",
+      {"31 lines",
+       [](const TempFolder& f) { f.Write("CS.CFG", std::string(std::size_t{31} * 3, 'x')); }, "",
        "AN ERROR HAS OCCURED: Error reading CS.CFG!"},
   };
   for (const Road& r : roads) {

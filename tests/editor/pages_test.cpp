@@ -199,9 +199,9 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
   FillPattern(s);
   const auto before = s.SaveAll();
   const std::string prompt = "Use PBX dialing?";  // P = 16, left = (78 - 24) / 2 = 27
-  const int yes = 27 + 16 + 2, no = 27 + 16 + 8;
-  auto shows = [&](std::string yes_text, std::string no_text) {
-    return [&s, yes, no, yes_text, no_text] {
+  constexpr int yes = 27 + 16 + 2, no = 27 + 16 + 8;
+  auto shows = [&](const std::string& yes_text, const std::string& no_text) {
+    return [&s, yes_text, no_text] {
       EXPECT_EQ(Chars(s, 10, yes, yes + 4), yes_text);
       EXPECT_EQ(Chars(s, 10, no, no + 3), no_text);
       EXPECT_EQ(s.At(10, yes + 1).attr, yes_text == " YES " ? 0x0F : 0x30);
