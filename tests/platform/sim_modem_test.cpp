@@ -18,6 +18,13 @@ std::string Drain(SimSerialPort& port) {
   return out;
 }
 
+// The profile of the tests: no echo.
+ModemProfile Silent() {
+  ModemProfile p;
+  p.echo = false;
+  return p;
+}
+
 class SimModemTest : public ::testing::Test {
  protected:
   SimModemTest() {
@@ -29,11 +36,6 @@ class SimModemTest : public ::testing::Test {
   void Type(std::string_view text) { m.serial.SendString(text); }
   std::string Drain() { return cs::sim::Drain(m.serial); }
   void Profile(ModemProfile p) { modem.SetStoredProfile(p); }
-  static ModemProfile Silent() {
-    ModemProfile p;
-    p.echo = false;
-    return p;
-  }
 
   SimMachine m;
   SimModem modem{m.clock, m.serial};
@@ -87,6 +89,26 @@ TEST_F(SimModemTest, EchoesInCommandModeAndRecordsCommandsAndDials) {
   EXPECT_EQ(modem.Dials(), std::vector<std::string>{"T9-,,,555-123-4567"});
 }
 
+// A silent modem on a fresh machine dials with `outcome` scripted (none: unscripted); what it
+// has said two minutes later.
+std::string DialAndWait(SimMachine& fresh, SimModem& mo,
+                        const std::optional<DialOutcome>& outcome) {
+  mo.SetStoredProfile(Silent());
+  fresh.serial.Open(PortSettings{});
+  if (outcome) mo.ScriptDial(*outcome);
+  fresh.serial.SendString("ATDT5551234\r");
+  fresh.clock.Advance(120);
+  return cs::sim::Drain(fresh.serial);
+}
+
+// The door types "+++", `gap` seconds between the pluses.
+void TypePluses(SimMachine& m, double gap) {
+  for (int i = 0; i < 3; ++i) {
+    if (i) m.clock.Advance(gap);
+    m.serial.SendChar('+');
+  }
+}
+
 TEST_F(SimModemTest, DialEndsAsScripted) {
   struct Case {
     std::optional<DialOutcome> outcome;
@@ -109,12 +131,7 @@ TEST_F(SimModemTest, DialEndsAsScripted) {
   for (const auto& c : cases) {
     SimMachine fresh;
     SimModem mo(fresh.clock, fresh.serial);
-    mo.SetStoredProfile(Silent());
-    fresh.serial.Open(PortSettings{});
-    if (c.outcome) mo.ScriptDial(*c.outcome);
-    fresh.serial.SendString("ATDT5551234\r");
-    fresh.clock.Advance(120);
-    const std::string heard = cs::sim::Drain(fresh.serial);
+    const std::string heard = DialAndWait(fresh, mo, c.outcome);
     SCOPED_TRACE(c.heard);
     EXPECT_EQ(heard, c.heard);
     EXPECT_EQ(mo.Carrier(), c.carrier);
@@ -191,10 +208,7 @@ TEST_F(SimModemTest, EscapeNeedsGuardTimeOnBothSides) {
     mo.BeginOnline();
     fresh.serial.SendString("data");
     fresh.clock.Advance(c.before);
-    for (int i = 0; i < 3; ++i) {
-      if (i) fresh.clock.Advance(c.gap);
-      fresh.serial.SendChar('+');
-    }
+    TypePluses(fresh, c.gap);
     if (c.data_after) fresh.serial.SendChar('x');
     fresh.clock.Advance(2.0);
     SCOPED_TRACE(c.what);
