@@ -164,8 +164,8 @@ void RunSimulation(Door& door) {
 
 }  // namespace
 
-UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
-                                  int dupe_handling, bool& lock_out) {
+ScreenedNumbers BriefingIntroduction(Door& door, const std::string& data_number,
+                                     const std::string& voice_number, int dupe_handling) {
   const WorkingSettings& cfg = door.cfg;
   ClearScreen(door, colour::Yellow, colour::Black);
   SendText(door, colour::Yellow, colour::Black, "Welcome to ");
@@ -209,8 +209,10 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
   ClearScreen(door, colour::Yellow, colour::Black);
   if (IsNo(answer)) TerminatedByCaller(door);
 
-  CompletePhoneNumbers(door, data_number, voice_number);
-  return ScreenPhoneNumbers(door, data_number, voice_number, dupe_handling, lock_out);
+  std::string data = data_number;
+  std::string voice = voice_number;
+  CompletePhoneNumbers(door, data, voice);
+  return ScreenPhoneNumbers(door, data, voice, dupe_handling);
 }
 
 void BriefingInstructions(Door& door) {

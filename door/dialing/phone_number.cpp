@@ -78,16 +78,17 @@ std::string CapturePhoneNumber(Door& door, PhoneKind kind, const std::string& ol
   return result;
 }
 
-void AddAreaCode(Door& door, PhoneKind kind, std::string& number) {
+std::string AddAreaCode(Door& door, PhoneKind kind, const std::string& seven_digits) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
   SendLine(door, colour::Yellow, colour::Black,
-           "  The length of your " + label + " (" + number + ") phone number indicates");
+           "  The length of your " + label + " (" + seven_digits + ") phone number indicates");
   SendLine(door, colour::Yellow, colour::Black,
            kind == PhoneKind::Data ? "  that you didn't enter your areacode."
                                    : "  that you failed to enter your areacode.");
   BlankLines(door, 1);
-  number = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + number;
+  const std::string number =
+      AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + seven_digits;
   ShowNewNumber(door, label, number);
   WaitForEnter(door, true);
   ClearScreen(door, colour::White, colour::Black);
@@ -95,6 +96,7 @@ void AddAreaCode(Door& door, PhoneKind kind, std::string& number) {
     LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));
   else
     LogLine(door, "  User added areacode. New VOICE phone number is " + FormatPhone(number) + ".");
+  return number;
 }
 
 void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voice_number) {
@@ -111,9 +113,9 @@ void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voi
   }
 
   if (ClassifyNumber(data_number) == NumberShape::LacksAreaCode)
-    AddAreaCode(door, PhoneKind::Data, data_number);
+    data_number = AddAreaCode(door, PhoneKind::Data, data_number);
   if (ClassifyNumber(voice_number) == NumberShape::LacksAreaCode)
-    AddAreaCode(door, PhoneKind::Voice, voice_number);
+    voice_number = AddAreaCode(door, PhoneKind::Voice, voice_number);
 }
 
 }  // namespace cs

@@ -91,18 +91,17 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
     t.Remote();
     t.Caller(c.caller);
 
-    std::string data = "3145551234", voice = "8165559999";
-    bool lock_out = false;
+    ScreenedNumbers screened;
     EXPECT_EQ(t.Ends([&] {
-      ReportUserBaseFailure(t.door,
-                            ScreenPhoneNumbers(t.door, data, voice, c.dupe_handling, lock_out));
+      screened = ScreenPhoneNumbers(t.door, "3145551234", "8165559999", c.dupe_handling);
+      ReportUserBaseFailure(t.door, screened.scan);
     }),
               c.ends)
         << c.name;
-    EXPECT_EQ(lock_out, c.lock_out) << c.name;
     if (!c.ends) {
-      EXPECT_EQ(data, "314-555-1234") << c.name;
-      EXPECT_EQ(voice, "816-555-9999") << c.name;
+      EXPECT_EQ(screened.lock_out, c.lock_out) << c.name;
+      EXPECT_EQ(screened.data_number, "314-555-1234") << c.name;
+      EXPECT_EQ(screened.voice_number, "816-555-9999") << c.name;
     }
     const std::string seen = t.Seen();
     std::size_t at = 0;
