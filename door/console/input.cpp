@@ -37,8 +37,7 @@ bool IsAccepted(int code, CharSet char_set) {
 // Makes fg/bg the colours of what follows on both screens, sending a colour change to the
 // caller only when the terminal shows something else.
 void SwitchColours(Door& door, Fore fg, Colour bg) {
-  std::string seq;
-  ColourSequence(door, fg.Number(), ColourNumber(bg), seq, false);
+  const std::string seq = ColourSequence(door, fg, bg, FromColour::Remembered);
   if (!seq.empty() && !door.session.LocalMode && door.drop.AnsiFlag != 0) Transmit(door, seq);
   door.machine.screen.SetColour(fg, bg);
 }
