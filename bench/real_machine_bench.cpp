@@ -160,7 +160,7 @@ int Idle(int seconds) {
   MeasureWait("waiting at a prompt", [&] {
     door.InactivityLimit = seconds;
     cs::PromptKey(door, Colour::LightGrey, Colour::Black, "Do you wish to continue? (Y/n):", "YN",
-                  false);
+                  cs::PromptEnd::NewLine);
   });
   MeasureWait("waiting for the answer to a dial",
               [&] { cs::ModemCommand(door, "ATDT5551234", seconds); });

@@ -49,7 +49,7 @@ void DiscardLine(Door& door) {
 }  // namespace
 
 std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view prompt,
-                              std::string_view allowed, bool erase) {
+                              std::string_view allowed, PromptEnd end) {
   Machine& m = door.machine;
   DiscardLine(door);
   SendText(door, fg, bg, std::string(prompt) + " ");
@@ -81,7 +81,7 @@ std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view p
   }
   const std::string typed(1, key);
 
-  if (!erase) {
+  if (end == PromptEnd::NewLine) {
     SendLine(door, fg, bg, key == kEnter ? std::string(" ") : typed);
     return key;
   }

@@ -23,7 +23,10 @@ void SetLocalColour(Door& door, Fore fg, Colour bg) { door.machine.screen.SetCol
 Fore ByteForeground(std::uint8_t attr) { return static_cast<Colour>(attr % 16); }
 Colour ByteBackground(std::uint8_t attr) { return static_cast<Colour>(attr / 16); }
 
-void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, bool line_end) {
+enum class LineEnd { None, Sent };
+
+void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, LineEnd end) {
+  const bool line_end = end == LineEnd::Sent;
   TextScreen& screen = door.machine.screen;
   SetLocalColour(door, fg, bg);
   screen.Print(text);
@@ -102,11 +105,11 @@ void Transmit(Door& door, std::string_view bytes) {
 }
 
 void SendLine(Door& door, Fore fg, Colour bg, std::string_view text) {
-  SendWithLineEnd(door, fg, bg, text, true);
+  SendWithLineEnd(door, fg, bg, text, LineEnd::Sent);
 }
 
 void SendText(Door& door, Fore fg, Colour bg, std::string_view text) {
-  SendWithLineEnd(door, fg, bg, text, false);
+  SendWithLineEnd(door, fg, bg, text, LineEnd::None);
 }
 
 void BlankLines(Door& door, int count) {

@@ -24,8 +24,14 @@ std::string_view EffectiveContext(const ControlContext& state, std::string_view 
   return state.all ? AreaOf(number) : std::string_view(state.context);
 }
 
-StageOutcome Decide(DialForm form, bool long_distance_call, bool during_ld_hours = false) {
-  return {StageResult::Decided, form, long_distance_call, during_ld_hours};
+// Whether a call the file decides costs the board.
+enum class Cost { Local, LongDistance };
+
+StageOutcome Decide(DialForm form, Cost cost) {
+  return {.result = StageResult::Decided,
+          .form = form,
+          .long_distance_call = cost == Cost::LongDistance,
+          .during_ld_hours = false};
 }
 
 }  // namespace
@@ -85,23 +91,34 @@ StageOutcome RunControlStage(const std::function<bool(std::string&)>& next_piece
     const bool occurs = at != std::string_view::npos;
 
     if (state.distance_mode == "EXT") {
-      if (occurs) return Decide(DialForm::OnePlusFull, true);
+      if (occurs) return Decide(DialForm::OnePlusFull, Cost::LongDistance);
       continue;
     }
     if (state.distance_mode == "LOF" && absolute && other_area && occurs) {
       if (rules.long_distance && rules.ld_hours_now)
-        return Decide(DialForm::OnePlusFull, true, true);
-      return {StageResult::LongDistanceRefused, DialForm::OnePlusFull, true, false};
+        return {.result = StageResult::Decided,
+                .form = DialForm::OnePlusFull,
+                .long_distance_call = true,
+                .during_ld_hours = true};
+      return {.result = StageResult::LongDistanceRefused,
+              .form = DialForm::OnePlusFull,
+              .long_distance_call = true,
+              .during_ld_hours = false};
     }
     // Only a pattern starting within the area code or the exchange counts from here on.
     if (!occurs || at >= 7) continue;
-    if (other_area && state.distance_mode == "LON") return Decide(DialForm::OnePlusFull, true);
-    if (state.prefix_mode == "NO1") return Decide(DialForm::Local, false);
-    if (state.prefix_mode == "1+#") return Decide(DialForm::OnePlusLocal, false);
+    if (other_area && state.distance_mode == "LON")
+      return Decide(DialForm::OnePlusFull, Cost::LongDistance);
+    if (state.prefix_mode == "NO1") return Decide(DialForm::Local, Cost::Local);
+    if (state.prefix_mode == "1+#") return Decide(DialForm::OnePlusLocal, Cost::Local);
     // ?TC or ?TA: the caller knows whether the call costs.
-    if (!toll_question()) return Decide(DialForm::Local, false);
-    if (state.prefix_mode == "?TA") return {StageResult::HandedOver, DialForm::Local, false, false};
-    return Decide(DialForm::OnePlusLocal, true);
+    if (!toll_question()) return Decide(DialForm::Local, Cost::Local);
+    if (state.prefix_mode == "?TA")
+      return {.result = StageResult::HandedOver,
+              .form = DialForm::Local,
+              .long_distance_call = false,
+              .during_ld_hours = false};
+    return Decide(DialForm::OnePlusLocal, Cost::LongDistance);
   }
   return {};
 }

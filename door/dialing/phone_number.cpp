@@ -42,10 +42,10 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
 }
 
 // "  <WAITING> Please press enter." for up to 120 seconds; nothing but ENTER goes on.
-void WaitForEnter(Door& door, bool erase) {
+void WaitForEnter(Door& door, PromptEnd end) {
   door.InactivityLimit = 120;
   if (!PromptKey(door, colour::LightRed, colour::Black, "  <WAITING> Please press enter.", "\r",
-                 erase))
+                 end))
     throw SessionStop{};
 }
 
@@ -73,7 +73,7 @@ std::string CapturePhoneNumber(Door& door, PhoneKind kind, const std::string& ol
   BlankLines(door, 1);
   result += AskNumberPart(door, "  And what are the last four numbers?", "    ");
   ShowNewNumber(door, label, result);
-  WaitForEnter(door, false);
+  WaitForEnter(door, PromptEnd::NewLine);
   ClearScreen(door, colour::White, colour::Black);
   return result;
 }
@@ -90,7 +90,7 @@ std::string AddAreaCode(Door& door, PhoneKind kind, const std::string& seven_dig
   const std::string number =
       AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + seven_digits;
   ShowNewNumber(door, label, number);
-  WaitForEnter(door, true);
+  WaitForEnter(door, PromptEnd::Erase);
   ClearScreen(door, colour::White, colour::Black);
   if (kind == PhoneKind::Data)
     LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));

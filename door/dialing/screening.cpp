@@ -91,7 +91,7 @@ ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
       door.InactivityLimit = 120;
       PromptKey(door, colour::Yellow, colour::Black,
                 "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", "\r",
-                true);
+                PromptEnd::Erase);
       throw SessionStop{};  // back to the BBS unverified, whatever the answer
     }
   }
@@ -105,7 +105,7 @@ ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
   BlankLines(door, 3);
   door.InactivityLimit = 120;
   if (!PromptKey(door, colour::LightRed, colour::Black,
-                 "  <WAITING> Please press enter to continue.", "\r", true))
+                 "  <WAITING> Please press enter to continue.", "\r", PromptEnd::Erase))
     throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
   return screened;

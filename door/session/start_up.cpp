@@ -97,7 +97,7 @@ void OpenSerialPort(Door& door) {
   port.handshake = door.session.Handshake;
   SerialPort& serial = door.machine.serial;
   if (!serial.Open(port)) {
-    BeginFatalReport(door, true);
+    BeginFatalReport(door, Bell::Ring);
     ReportText(door, colour::Blink + colour::White,
                "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
     ReportLine(door, colour::LightGrey, " " + serial.LastError());

@@ -78,8 +78,9 @@ class PromptUnderWay : public SysopTest {
   bool timed_out = false;
   void Ask() {
     door.InactivityLimit = 120;
-    const std::optional<char> key = PromptKey(door, Colour::LightGrey, Colour::Black,
-                                              "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    const std::optional<char> key =
+        PromptKey(door, Colour::LightGrey, Colour::Black,
+                  "Do you wish to continue? (Y/n):", "YyNn\r", PromptEnd::NewLine);
     timed_out = !key;
     answer = key.value_or(0);
   }
