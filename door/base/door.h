@@ -28,7 +28,9 @@ struct SessionState {
   std::int32_t ConnectSpeed = 0;
   std::int32_t PortSpeed = 0;
   HandshakeKind Handshake = HandshakeKind::Cts;
-  int FastWrite = 1;
+  // The local screen is written straight into video memory; off (snow checking) every write
+  // waits for the display's retrace.
+  bool FastWrite = true;
   std::string StartTime;  // hh:mm:ss
   bool CallBackStarted = false;
   std::string DataNumber, VoiceNumber;

@@ -49,7 +49,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
-  door.session.FastWrite = door.cfg.SnowChecking ? 0 : 1;
+  door.session.FastWrite = !door.cfg.SnowChecking;
   door.session.Handshake = HandshakeFor(door.cfg);
 }
 

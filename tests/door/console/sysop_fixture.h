@@ -24,7 +24,7 @@ class SysopTest : public ::testing::Test, public testing::DoorRig {
   explicit SysopTest(double start_time_of_day = kStart) : DoorRig(Options(start_time_of_day)) {
     door.session.ConnectSpeed = 2400;
     door.session.PortSpeed = 2400;
-    door.session.FastWrite = 1;
+    door.session.FastWrite = true;
     door.session.StartTime = ClockText(start_time_of_day);
     door.drop.UserName = "John Doe";
     door.drop.UserSecurity = "10";
