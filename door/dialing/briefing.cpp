@@ -211,10 +211,8 @@ ScreenedNumbers BriefingIntroduction(Door& door, const std::string& data_number,
   ClearScreen(door, colour::Yellow, colour::Black);
   if (IsNo(answer)) TerminatedByCaller(door);
 
-  std::string data = data_number;
-  std::string voice = voice_number;
-  CompletePhoneNumbers(door, data, voice);
-  return ScreenPhoneNumbers(door, data, voice, dupe_handling);
+  const PhoneNumbers completed = CompletePhoneNumbers(door, {data_number, voice_number});
+  return ScreenPhoneNumbers(door, completed.data_number, completed.voice_number, dupe_handling);
 }
 
 void BriefingInstructions(Door& door) {

@@ -87,7 +87,7 @@ std::string AddAreaCode(Door& door, PhoneKind kind, const std::string& seven_dig
            kind == PhoneKind::Data ? "  that you didn't enter your areacode."
                                    : "  that you failed to enter your areacode.");
   BlankLines(door, 1);
-  const std::string number =
+  std::string number =
       AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + seven_digits;
   ShowNewNumber(door, label, number);
   WaitForEnter(door, PromptEnd::Erase);
@@ -99,7 +99,9 @@ std::string AddAreaCode(Door& door, PhoneKind kind, const std::string& seven_dig
   return number;
 }
 
-void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voice_number) {
+PhoneNumbers CompletePhoneNumbers(Door& door, PhoneNumbers numbers) {
+  std::string& data_number = numbers.data_number;
+  std::string& voice_number = numbers.voice_number;
   for (std::string* n : {&data_number, &voice_number})
     if (*n == "0000000000" || *n == "0000000") *n = "Zeroed";
 
@@ -116,6 +118,7 @@ void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voi
     data_number = AddAreaCode(door, PhoneKind::Data, data_number);
   if (ClassifyNumber(voice_number) == NumberShape::LacksAreaCode)
     voice_number = AddAreaCode(door, PhoneKind::Voice, voice_number);
+  return numbers;
 }
 
 }  // namespace cs
