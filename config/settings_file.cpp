@@ -15,49 +15,6 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-// Clears the local text area in a colour and starts printing at the top.
-void ClearLocal(TextScreen& screen, Fore fg, Colour bg) {
-  screen.SetColour(fg, bg);
-  screen.ClearTextArea();
-}
-
-void PrintLine(TextScreen& screen, Fore fg, std::string_view text) {
-  screen.SetColour(fg, Colour::Black);
-  screen.Print(text);
-  screen.NewLine();
-}
-
-void ShowReadErrorReport(TextScreen& screen, SettingsReader reader) {
-  ClearLocal(screen, Blinking(Colour::White), Colour::Black);
-  if (reader == SettingsReader::Editor) screen.Beep();
-  screen.NewLine();
-  screen.Print("AN ERROR HAS OCCURED: ");
-  PrintLine(screen, Colour::LightGrey, "Error reading CS.CFG!");
-  screen.NewLine();
-  PrintLine(screen, Colour::LightGrey, "This is a fatal error, going down.");
-  PrintLine(screen, Colour::LightGrey,
-            reader == SettingsReader::Editor
-                ? "CS.CFG may be corrupted - delete and recreate the file with CSCFG.EXE"
-                : "CS.CFG may be corrupted - recreate the file with CSCFG.EXE");
-}
-
-void ShowDoorMissingReport(TextScreen& screen) {
-  ClearLocal(screen, Blinking(Colour::White), Colour::Black);
-  screen.Beep();
-  screen.Print("UNABLE TO LOCATE CS.CFG:");
-  PrintLine(screen, Colour::LightGrey, " This is a required file and is created by CSCFG.EXE");
-  screen.NewLine();
-  PrintLine(screen, Colour::LightGrey,
-            "Run CSCFG.EXE and make sure that this file is in the same directory");
-  PrintLine(screen, Colour::LightGrey,
-            "as CS.EXE. If problems persist, see your manual for support numbers.");
-}
-
-void ShowPlainReport(TextScreen& screen, std::string_view text) {
-  ClearLocal(screen, Colour::LightGrey, Colour::Black);
-  PrintLine(screen, Colour::LightGrey, text);
-}
-
 }  // namespace
 
 SettingsLine ReadSettingsLine(std::string_view bytes, std::size_t& pos) {
@@ -116,47 +73,28 @@ int FirstUnstorableSetting(const Settings& settings) {
   return kSettingCount - 1;
 }
 
-SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen, const fs::path& folder,
-                          Settings& settings) {
+SettingsLoad LoadSettings(SettingsReader reader, const fs::path& folder, Settings& settings) {
   const fs::path path = FindInFolder(folder, "CS.CFG");
   std::error_code ec;
   const bool dangling_link = fs::is_symlink(path, ec) && !fs::exists(path, ec);
   if (!fs::exists(path, ec) && !dangling_link) {
-    if (reader == SettingsReader::Door) {
-      ShowDoorMissingReport(screen);
-      return SettingsLoad::Missing;
-    }
+    if (reader == SettingsReader::Door) return SettingsLoad::Missing;
     // The file is made by the first save only, so leaving without one changes nothing; the
     // folder must take it, or the sysop would edit for nothing.
-    if (!CanCreateIn(folder)) {
-      ShowPlainReport(screen, "Unable it init CS.CFG. Critical file error.");
-      return SettingsLoad::CreateFailed;
-    }
+    if (!CanCreateIn(folder)) return SettingsLoad::CreateFailed;
     settings = Settings::Defaults();
     return SettingsLoad::Defaults;
   }
 
   const auto bytes =
       fs::is_directory(path, ec) ? std::nullopt : ReadFileStart(path, kSettingsReadLimit);
-  if (!bytes) {
-    // The door does not run on 33 empty values: it reports like a damaged file.
-    if (reader == SettingsReader::Door)
-      ShowReadErrorReport(screen, reader);
-    else
-      ShowPlainReport(screen, "Error opening CS.CFG.");
-    return SettingsLoad::OpenFailed;
-  }
+  if (!bytes) return SettingsLoad::OpenFailed;
 
   ParsedSettings parsed = ParseSettings(*bytes);
-  if (parsed.error_line != 0) {
-    ShowReadErrorReport(screen, reader);
-    return SettingsLoad::ReadError;
-  }
+  if (parsed.error_line != 0) return SettingsLoad::ReadError;
   settings = std::move(parsed.settings);
   return SettingsLoad::Loaded;
 }
-
-namespace {}  // namespace
 
 namespace {
 
@@ -191,81 +129,122 @@ SettingsFileStamp StampSettingsFile(const fs::path& folder) {
   return stamp;
 }
 
+namespace {
+
+SaveResult Refused(std::string problem) {
+  SaveResult refused;
+  refused.problem = std::move(problem);
+  return refused;
+}
+
+SaveResult Saved() {
+  SaveResult saved;
+  saved.ok = true;
+  return saved;
+}
+
+// Where a save writes: CS.CFG (the file it names when it is a link) and CSOLD.CFG, and whether
+// they are there now; `problem` says why the save may not touch them (empty when it may).
+struct SaveTarget {
+  fs::path cfg;
+  fs::path old;
+  bool had_cfg = false;
+  bool had_old = false;
+  std::string problem;
+};
+
+SaveTarget LocateSaveTarget(const fs::path& folder) {
+  SaveTarget t;
+  std::error_code ec;
+  t.cfg = FindInFolder(folder, "CS.CFG");
+  t.old = FindInFolder(folder, "CSOLD.CFG");
+  // A linked CS.CFG stays a link: the file it names is the one replaced.
+  if (fs::is_symlink(t.cfg, ec)) {
+    const fs::path target = fs::canonical(t.cfg, ec);
+    if (ec) {
+      t.problem = "CS.CFG is a link to a file that cannot be reached.";
+      return t;
+    }
+    t.cfg = target;
+  }
+  t.had_cfg = fs::exists(t.cfg, ec);
+  // CSOLD.CFG is the editor's own: a link standing there is replaced, never followed.
+  const fs::file_status old_status = fs::symlink_status(t.old, ec);
+  t.had_old = fs::exists(old_status);
+  if (t.had_cfg && !fs::is_regular_file(t.cfg, ec))
+    t.problem = "CS.CFG is not a plain file (a folder or a device has that name).";
+  else if (t.had_old && !fs::is_regular_file(old_status) && !fs::is_symlink(old_status))
+    t.problem = "CSOLD.CFG is not a plain file (a folder or a device has that name).";
+  else if (t.had_cfg && ReadOnly(t.cfg))
+    t.problem = "CS.CFG is read-only; it was left as it is.";
+  else if (t.had_cfg && !MayRead(t.cfg))
+    t.problem = "CS.CFG cannot be read for the backup: " + std::string(std::strerror(EACCES)) + ".";
+  return t;
+}
+
+// Writes CSOLD.CFG (a copy of CS.CFG as it is) and then CS.CFG with `bytes`. The old CSOLD.CFG
+// steps aside under a temporary name meanwhile, to come back if the save fails, so that a
+// failed save changes nothing.
+SaveResult ReplaceFiles(const SaveTarget& t, const std::string& bytes) {
+  const fs::path kept = OwnTemporaryPath(t.old.parent_path() / "CSOLD.CFG.keep");
+  bool old_kept = false;
+  if (t.had_old) {
+    ::unlink(kept.c_str());  // ours: a process with this number is gone or is us
+    old_kept = ::rename(t.old.c_str(), kept.c_str()) == 0;
+  }
+  auto put_old_back = [&] {
+    if (old_kept) ::rename(kept.c_str(), t.old.c_str());
+  };
+
+  if (t.had_cfg) {
+    const FileSaveResult copied = CopyToOwnFile(t.cfg, t.old);
+    if (!copied.ok) {
+      if (old_kept) ::unlink(t.old.c_str());
+      put_old_back();
+      return Refused("CSOLD.CFG cannot be written: " + copied.error + ".");
+    }
+  }
+  const FileSaveResult written = SaveWholeFile(t.cfg, bytes);
+  if (!written.ok) {
+    // The copy made above goes; an old CSOLD.CFG that could not step aside was written over.
+    if (t.had_cfg && (old_kept || !t.had_old)) ::unlink(t.old.c_str());
+    put_old_back();
+    return Refused("CS.CFG cannot be written: " + written.error + ".");
+  }
+  // CSOLD.CFG holds the file as it was before this save (none when there was none).
+  if (old_kept) ::unlink(kept.c_str());
+  std::error_code ec;
+  if (!t.had_cfg && !old_kept && t.had_old) fs::remove(t.old, ec);
+  return Saved();
+}
+
+}  // namespace
+
 SaveResult SaveSettings(const fs::path& folder, const Settings& settings,
                         const SettingsFileStamp* loaded) {
   // The door must read back exactly what the sysop sees, or the file would misconfigure it.
   if (const int bad = FirstUnstorableSetting(settings); bad >= 0) {
-    SaveResult refused;
+    SaveResult refused =
+        Refused("The value of " + std::string(SettingsTable()[static_cast<std::size_t>(bad)].name) +
+                " cannot be stored in CS.CFG.");
     refused.unstorable = bad;
-    refused.problem = "The value of " +
-                      std::string(SettingsTable()[static_cast<std::size_t>(bad)].name) +
-                      " cannot be stored in CS.CFG.";
     return refused;
   }
   const std::string bytes = FormatSettings(settings);
-  std::error_code ec;
-  fs::path cfg = FindInFolder(folder, "CS.CFG");
-  const fs::path old = FindInFolder(folder, "CSOLD.CFG");
-  // A linked CS.CFG stays a link: the file it names is the one replaced.
-  if (fs::is_symlink(cfg, ec)) {
-    const fs::path target = fs::canonical(cfg, ec);
-    if (ec) return {false, "CS.CFG is a link to a file that cannot be reached."};
-    cfg = target;
-  }
-  const bool had_cfg = fs::exists(cfg, ec);
-  if (had_cfg && !fs::is_regular_file(cfg, ec))
-    return {false, "CS.CFG is not a plain file (a folder or a device has that name)."};
-  // CSOLD.CFG is the editor's own: a link standing there is replaced, never followed.
-  const fs::file_status old_status = fs::symlink_status(old, ec);
-  const bool had_old = fs::exists(old_status);
-  if (had_old && !fs::is_regular_file(old_status) && !fs::is_symlink(old_status))
-    return {false, "CSOLD.CFG is not a plain file (a folder or a device has that name)."};
-  if (had_cfg && ReadOnly(cfg)) return {false, "CS.CFG is read-only; it was left as it is."};
-  if (had_cfg && !MayRead(cfg))
-    return {false,
-            "CS.CFG cannot be read for the backup: " + std::string(std::strerror(EACCES)) + "."};
+  const SaveTarget target = LocateSaveTarget(folder);
+  if (!target.problem.empty()) return Refused(target.problem);
 
-  const ExclusiveFileLock lock(cfg);
-  if (lock.Busy()) return {false, "CS.CFG is being saved by another program at this moment."};
+  const ExclusiveFileLock lock(target.cfg);
+  if (lock.Busy()) return Refused("CS.CFG is being saved by another program at this moment.");
   if (loaded && !SameFile(*loaded, StampSettingsFile(folder))) {
-    SaveResult changed;
+    SaveResult changed = Refused("CS.CFG was changed by another program since CSCFG loaded it.");
     changed.changed_since_load = true;
-    changed.problem = "CS.CFG was changed by another program since CSCFG loaded it.";
     return changed;
   }
 
   // From here the folder changes: a hang-up or termination waits until it is whole again.
   const TerminationSignalsHeld held;
-  // The old CSOLD.CFG steps aside under a temporary name, to come back if the save fails.
-  const fs::path kept = OwnTemporaryPath(old.parent_path() / "CSOLD.CFG.keep");
-  bool old_kept = false;
-  if (had_old) {
-    ::unlink(kept.c_str());  // ours: a process with this number is gone or is us
-    old_kept = ::rename(old.c_str(), kept.c_str()) == 0;
-  }
-  auto put_old_back = [&] {
-    if (old_kept) ::rename(kept.c_str(), old.c_str());
-  };
-
-  if (had_cfg) {
-    const FileSaveResult copied = CopyToOwnFile(cfg, old);
-    if (!copied.ok) {
-      if (old_kept) ::unlink(old.c_str());
-      put_old_back();
-      return {false, "CSOLD.CFG cannot be written: " + copied.error + "."};
-    }
-  }
-  const FileSaveResult written = SaveWholeFile(cfg, bytes);
-  if (!written.ok) {
-    // The copy made above goes; an old CSOLD.CFG that could not step aside was written over.
-    if (had_cfg && (old_kept || !had_old)) ::unlink(old.c_str());
-    put_old_back();
-    return {false, "CS.CFG cannot be written: " + written.error + "."};
-  }
-  // CSOLD.CFG holds the file as it was before this save (none when there was none).
-  if (old_kept) ::unlink(kept.c_str());
-  if (!had_cfg && !old_kept && had_old) fs::remove(old, ec);
-  return {true, {}};
+  return ReplaceFiles(target, bytes);
 }
 
 void RemoveStaleSaveTemporaries(const fs::path& folder) {

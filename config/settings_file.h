@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "platform/text_screen.h"
 
 namespace cs {
 
@@ -63,11 +62,11 @@ inline bool SettingsUsable(SettingsLoad result) {
   return result == SettingsLoad::Loaded || result == SettingsLoad::Defaults;
 }
 
-// Loads CS.CFG (name matched without regard to case) from `folder` into `settings`. Every
-// failure leaves its report on the local screen; the caller then waits 5 seconds and ends
-// (the door through its session end, the editor by ending the program).
-SettingsLoad LoadSettings(SettingsReader reader, TextScreen& screen,
-                          const std::filesystem::path& folder, Settings& settings);
+// Loads CS.CFG (name matched without regard to case) from `folder` into `settings` and says
+// how it went; it draws nothing. The program shows a failure (ShowSettingsLoadReport in
+// window/), waits 5 seconds and ends.
+SettingsLoad LoadSettings(SettingsReader reader, const std::filesystem::path& folder,
+                          Settings& settings);
 
 // What CS.CFG was when it was stamped: whether it existed, its size, its modification time
 // (nanoseconds) and its first bytes, to tell later whether anybody changed it.

@@ -72,7 +72,8 @@ int RunCheck(bool modem) {
   in.folder = std::filesystem::current_path();
   in.configured_ports = ConfiguredPorts();
   in.modem = modem;
-  in.probe = [&](const cs::PortSettings& settings, bool send_init, const std::string& init) {
+  in.probe = [&](const cs::PortSettings& settings, cs::check::ModemInit send_init,
+                 const std::string& init) {
     cs::check::PortProbe probe = cs::check::ProbePort(port, clock, settings, send_init, init);
     const std::string variable = "CS_COM" + std::to_string(settings.port);
     const cs::serial::PortAddress address =

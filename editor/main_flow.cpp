@@ -11,6 +11,7 @@
 #include "editor/menu_page.h"
 #include "editor/screen_effects.h"
 #include "editor/settings_pages.h"
+#include "window/settings_report.h"
 
 namespace cs::editor {
 
@@ -124,9 +125,9 @@ int RunEditor(Editor& editor) {
   RemoveStaleSaveTemporaries(editor.folder);
   // Stamped before it is read: a change in between shows as a change at the save.
   editor.loaded_file = StampSettingsFile(editor.folder);
-  const SettingsLoad load =
-      LoadSettings(SettingsReader::Editor, m.screen, editor.folder, editor.settings);
+  const SettingsLoad load = LoadSettings(SettingsReader::Editor, editor.folder, editor.settings);
   if (!SettingsUsable(load)) {
+    ShowSettingsLoadReport(m.screen, SettingsReader::Editor, load);
     m.clock.WaitSeconds(kReportPause);
     return 1;
   }

@@ -7,6 +7,7 @@
 
 #include "door/base/exit_info_record.h"
 #include "door/base/working_settings.h"
+#include "platform/ascii_text.h"
 
 namespace cs::explore {
 
@@ -65,8 +66,7 @@ std::optional<std::string> NotACommand(const std::string& sent) {
       i += 3;
       continue;
     }
-    if (i + 1 < sent.size() && std::toupper(static_cast<unsigned char>(sent[i])) == 'A' &&
-        std::toupper(static_cast<unsigned char>(sent[i + 1])) == 'T') {
+    if (i + 1 < sent.size() && SameIgnoringCase(sent.substr(i, 2), "AT")) {
       const auto cr = sent.find('\r', i);
       if (cr != std::string::npos) {
         bool printable = true;
@@ -165,9 +165,7 @@ std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
 
   // 5. Only the door's own commands, and dial strings of dial characters.
   for (const auto& c : o.commands) {
-    std::string upper;
-    for (const char ch : c)
-      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string upper = UpperCase(c);
     if (upper.rfind("AT&D3&C1Q0V1E0S7=50", 0) == 0 || upper == "ATH0") continue;
     if (upper.rfind("ATDT", 0) == 0 || upper.rfind("ATDP", 0) == 0) {
       for (const char ch : c.substr(4))

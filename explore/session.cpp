@@ -9,6 +9,7 @@
 #include "door/base/working_settings.h"
 #include "door/session/session.h"
 #include "explore/random.h"
+#include "platform/ascii_text.h"
 #include "platform/file_faults.h"
 #include "platform/keyboard.h"
 #include "platform/sim/sim_caller.h"
@@ -103,13 +104,6 @@ std::string Replace(std::string text, const std::string& what, const std::string
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
   return text;
-}
-
-bool SameName(const std::string& a, const char* b) {
-  std::string x = a, y = b;
-  for (auto& c : x) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (auto& c : y) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return x == y;
 }
 
 std::uint64_t Fnv(std::uint64_t h, const std::string& bytes) {
@@ -432,7 +426,7 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
   Schedule(p, w, trace);
 
   SetSaveFault([&](SaveStep step, const fs::path& path) -> int {
-    if (!SameName(path.filename().string(), "EXITINFO.BBS")) return 0;
+    if (!SameIgnoringCase(path.filename().string(), "EXITINFO.BBS")) return 0;
     if (step == SaveStep::WriteTemporary) {
       if (p.disk == "nospace") return ENOSPC;
       if (p.disk == "eio") return EIO;
@@ -466,7 +460,7 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     bool known = false;
-    for (const char* f : kFolderFiles) known = known || SameName(name, f);
+    for (const char* f : kFolderFiles) known = known || SameIgnoringCase(name, f);
     if (!known) out.leftovers.push_back(name);
   }
   out.caller_text = w.terminal.ReceivedText();

@@ -13,22 +13,12 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/ascii_text.h"
 #include "platform/file_faults.h"
 
 namespace cs {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 fs::path FindInFolder(const fs::path& dir, std::string_view name) {
   std::error_code ec;
@@ -37,7 +27,7 @@ fs::path FindInFolder(const fs::path& dir, std::string_view name) {
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (EqualNoCase(entry, name)) return dir / entry;
+    if (SameIgnoringCase(entry, name)) return dir / entry;
   }
   return exact;
 }
@@ -47,7 +37,7 @@ fs::path ResolvePath(std::string_view text, const fs::path& base) {
   std::replace(s.begin(), s.end(), '\\', '/');
   fs::path root;
   if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) {
-    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    const char drive = UpperAscii(s[0]);
     const std::string var = std::string("CS_DRIVE_") + drive;
     const char* mapped = std::getenv(var.c_str());
     root = mapped ? fs::path(mapped) : base;

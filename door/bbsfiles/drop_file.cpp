@@ -1,10 +1,10 @@
 #include "door/bbsfiles/drop_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "door/base/working_settings.h"
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -53,7 +53,7 @@ LineSettings ParseLineSettings(std::string_view line) {
   const std::size_t comma = line.find(',');
   if (comma == std::string_view::npos) return s;
   if (comma + 1 < line.size()) {
-    switch (std::toupper(static_cast<unsigned char>(line[comma + 1]))) {
+    switch (UpperAscii(line[comma + 1])) {
       case 'E':
         s.parity = LineParity::Even;
         break;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/files.h"
 
 namespace cs {
@@ -25,8 +26,6 @@ bool IsAreaPlus(std::string_view whole, std::string_view area, std::string_view 
   return whole.size() == area.size() + rest.size() && whole.substr(0, area.size()) == area &&
          whole.substr(area.size()) == rest;
 }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

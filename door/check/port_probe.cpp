@@ -11,8 +11,8 @@ constexpr double kAnswerSeconds = 3.0;
 
 }  // namespace
 
-PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings, bool send_init,
-                    const std::string& init) {
+PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings,
+                    ModemInit send_init, const std::string& init) {
   PortProbe p;
   if (!port.Open(settings)) {
     p.error = port.LastError();
@@ -23,7 +23,7 @@ PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings
   p.carrier_known = port.ReportsCarrier();
   p.carrier = p.carrier_known && !port.CarrierLost();
   // A modem with a call on line is in data mode: the command would go to the caller.
-  if (send_init && !p.carrier) {
+  if (send_init == ModemInit::Send && !p.carrier) {
     p.init_sent = true;
     port.DiscardInput();
     port.SendString(init + "\r");

@@ -63,9 +63,7 @@ bool LookForBbsFile(Report& r, const std::string& subject, const std::string& as
           Shown(as_written, path) + ": the folder " + FolderOf(path).string() +
               " does not exist (check the path in CS.CFG" +
               (as_written.size() > 1 && as_written[1] == ':'
-                   ? " and CS_DRIVE_" +
-                         std::string(1, static_cast<char>(std::toupper(
-                                            static_cast<unsigned char>(as_written[0]))))
+                   ? " and CS_DRIVE_" + std::string(1, UpperAscii(as_written[0]))
                    : std::string()) +
               ")");
   return false;
@@ -279,7 +277,8 @@ void CheckActivityLog(Report& r, const fs::path& folder) {
 void CheckPort(Report& r, const CheckInput& in, const WorkingSettings& cfg, int number,
                const PortSettings& settings, bool drop_port) {
   const std::string subject = "COM" + std::to_string(number);
-  const PortProbe p = in.probe(settings, in.modem, ModemInitCommand(cfg.SpeakerMode));
+  const PortProbe p = in.probe(settings, in.modem ? ModemInit::Send : ModemInit::Skip,
+                               ModemInitCommand(cfg.SpeakerMode));
   if (!p.opened) {
     r.Add(Verdict::Fail, subject,
           p.error + (drop_port ? "" : " (a door started for a caller on this port would stop)"));

@@ -54,10 +54,13 @@ struct PortProbe {
 // The most of the modem's answer the check keeps (a real answer is a few dozen bytes).
 inline constexpr std::size_t kModemAnswerLimit = 256;
 
+// Whether a probe sends the modem its initialisation (--modem) or only looks at the port.
+enum class ModemInit { Skip, Send };
+
 // Opens a port as the door does, looks at it and closes it again (leaving DTR as it was);
-// with `send_init` it also sends the modem `init`.
-using PortProber =
-    std::function<PortProbe(const PortSettings& settings, bool send_init, const std::string& init)>;
+// with ModemInit::Send it also sends the modem `init`.
+using PortProber = std::function<PortProbe(const PortSettings& settings, ModemInit send_init,
+                                           const std::string& init)>;
 
 struct CheckInput {
   std::filesystem::path folder;
@@ -78,9 +81,10 @@ std::string FormatReport(const Report& report, const std::filesystem::path& fold
 bool CheckSettingsBytes(const std::string& bytes, Report& report, Settings& settings);
 
 // The real prober's work on any port: opens it with `settings`, asks for the carrier and,
-// when asked to and no call is on line, sends `init` with a CR and collects the answer for up
-// to a few seconds, whatever keeps arriving, keeping at most kModemAnswerLimit bytes of it.
-PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings, bool send_init,
-                    const std::string& init);
+// when asked to (ModemInit::Send) and no call is on line, sends `init` with a CR and collects the
+// answer for up to a few seconds, whatever keeps arriving, keeping at most kModemAnswerLimit bytes
+// of it.
+PortProbe ProbePort(SerialPort& port, Clock& clock, const PortSettings& settings,
+                    ModemInit send_init, const std::string& init);
 
 }  // namespace cs::check

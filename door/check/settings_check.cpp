@@ -86,27 +86,19 @@ std::string Subject(int index) {
          std::string(SettingsTable()[static_cast<std::size_t>(index)].name) + ")";
 }
 
-// What is odd about one value; empty when nothing is.
-std::string OddValue(int index, std::string_view value) {
-  const LineForm f = kForms[index];
-  if (value.find_first_of("\r\n") != std::string_view::npos)
-    return Quoted(value) + " holds a line-end character: the line is 44 characters long or " +
-           "its CR stands alone, so the lines after it may be read shifted";
-  if (f.form == Form::Text) return {};
-  const std::string_view bare = TrimBlanks(value);
-  const bool digits = AllDigits(bare);
-  const std::int32_t n = TextToNumber(value, index == 2 || index == 20 ? 32 : 16);
-  const std::string reads = "; the door reads " + std::to_string(n);
-  if (!digits) {
-    return Quoted(value) + " is not a number" + reads;
-  }
+std::string DoorReads(std::int32_t n) { return "; the door reads " + std::to_string(n); }
+
+// What is odd about a value of digits (`bare`, without its blanks) that the door reads as `n`,
+// for its line's form; empty when nothing is.
+std::string OddDigits(const LineForm& f, std::string_view value, std::string_view bare,
+                      std::int32_t n) {
   switch (f.form) {
     case Form::Choice:
       if (bare.size() == 1 && f.choices.find(bare[0]) != std::string_view::npos) return {};
       if (f.choices == "12")
         return Quoted(value) + " is neither 1 (pulse) nor 2 (tone); the door dials pulse";
       return Quoted(value) + " is not one of " +
-             std::string(f.choices == "01" ? "0, 1" : "0, 1, 2") + reads;
+             std::string(f.choices == "01" ? "0, 1" : "0, 1, 2") + DoorReads(n);
     case Form::Number:
       if (f.most == 0 || (n >= f.least && n <= f.most)) return {};
       return Quoted(value) + " is outside " + std::to_string(f.least) + " to " +
@@ -128,6 +120,19 @@ std::string OddValue(int index, std::string_view value) {
     default:
       return {};
   }
+}
+
+// What is odd about one value; empty when nothing is.
+std::string OddValue(int index, std::string_view value) {
+  const LineForm f = kForms[index];
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    return Quoted(value) + " holds a line-end character: the line is 44 characters long or " +
+           "its CR stands alone, so the lines after it may be read shifted";
+  if (f.form == Form::Text) return {};
+  const std::string_view bare = TrimBlanks(value);
+  const std::int32_t n = TextToNumber(value, index == 2 || index == 20 ? 32 : 16);
+  if (!AllDigits(bare)) return Quoted(value) + " is not a number" + DoorReads(n);
+  return OddDigits(f, value, bare, n);
 }
 
 }  // namespace

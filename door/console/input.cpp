@@ -7,6 +7,7 @@
 #include "door/console/output.h"
 #include "door/console/status_line.h"
 #include "door/modem/modem.h"
+#include "platform/ascii_text.h"
 
 namespace cs {
 
@@ -132,7 +133,7 @@ namespace {
 // A typed character code under the field's case rule.
 int ApplyCaseRule(int code, CaseRule rule, bool capitalise_next) {
   if (rule == CaseRule::Upper || capitalise_next) {
-    if (code >= 'a' && code <= 'z') code -= 32;
+    if (code >= 'a' && code <= 'z') code = UpperAscii(static_cast<char>(code));
   } else if (rule == CaseRule::Lower) {
     if (code >= 'A' && code <= 'Z') code += 32;
   }

@@ -2,16 +2,11 @@
 
 #include <optional>
 
+#include "platform/ascii_text.h"
+
 namespace cs {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 std::string_view Piece(std::string_view text, std::size_t from, std::size_t count) {
   return from < text.size() ? text.substr(from, count) : std::string_view();
@@ -61,7 +56,7 @@ ControlLine ClassifyControlLine(std::string_view piece) {
 }
 
 void ApplyContextLine(ControlContext& state, std::string_view text) {
-  const std::string key = Upper(text);
+  const std::string key = UpperCase(text);
   state.context = std::string(text);
   state.all = key == "ALL";
   if (key == "NO1" || key == "1+#" || key == "?TC" || key == "?TA") state.prefix_mode = key;
@@ -70,7 +65,7 @@ void ApplyContextLine(ControlContext& state, std::string_view text) {
 
 std::string ExchangePattern(const ControlContext& state, std::string_view exchange,
                             std::string_view number) {
-  const std::string_view exch = Upper(exchange) == "ANY" ? ExchangeOf(number) : exchange;
+  const std::string_view exch = UpperCase(exchange) == "ANY" ? ExchangeOf(number) : exchange;
   return std::string(EffectiveContext(state, number)) + "-" + std::string(exch);
 }
 

@@ -16,6 +16,7 @@
 #include "door/modem/modem.h"
 #include "door/session/bbs_files.h"
 #include "platform/files.h"
+#include "window/settings_report.h"
 
 namespace cs {
 
@@ -129,9 +130,11 @@ void StartUp(Door& door) {
 
   // An editor's save that was killed may have left its temporaries beside CS.CFG.
   RemoveStaleSaveTemporaries(door.work_dir);
-  if (!SettingsUsable(
-          LoadSettings(SettingsReader::Door, door.machine.screen, door.work_dir, door.settings)))
+  if (const SettingsLoad load = LoadSettings(SettingsReader::Door, door.work_dir, door.settings);
+      !SettingsUsable(load)) {
+    ShowSettingsLoadReport(door.machine.screen, SettingsReader::Door, load);
     EndAfterPause(door, 5);
+  }
 
   DeriveWorkingValues(door);
   PrepareActivityLog(door);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/ascii_text.h"
+
 namespace cs::sim {
 
 namespace {
@@ -288,8 +290,6 @@ bool ReadNumber(const std::string& line, std::size_t& i, int& value) {
   return any;
 }
 
-char Upper(char ch) { return static_cast<char>(std::toupper(static_cast<unsigned char>(ch))); }
-
 }  // namespace
 
 bool SimModem::RegisterCommand(const std::string& line, std::size_t& i) {
@@ -315,7 +315,7 @@ bool SimModem::RegisterCommand(const std::string& line, std::size_t& i) {
 
 bool SimModem::AmpersandCommand(const std::string& line, std::size_t& i) {
   if (i >= line.size()) return false;
-  const char sub = Upper(line[i++]);
+  const char sub = UpperAscii(line[i++]);
   if (sub < 'A' || sub > 'Z') return false;
   int v = 0;
   ReadNumber(line, i, v);
@@ -343,7 +343,7 @@ void SimModem::Execute(const std::string& line) {
   std::size_t i = 2;
   int v = 0;
   while (i < line.size()) {
-    const char c = Upper(line[i++]);
+    const char c = UpperAscii(line[i++]);
     if (c == ' ') continue;
     switch (c) {
       case 'E':

@@ -88,97 +88,40 @@ struct LoadCase {
   SettingsReader reader;
   std::function<void(const TempFolder&)> prepare;
   SettingsLoad result;
-  std::vector<std::string> screen;  // rows 1.. expected (trailing blanks ignored)
-  int beeps;
-  std::vector<std::array<int, 3>> attrs;  // row, column, attribute
 };
 
-std::string Row(const TextScreen& s, int row) {
-  std::string text = s.RowText(row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-TEST(SettingsLoad, ReportsTable) {
+// What each program is told when CS.CFG cannot be used (the reports they show for it are
+// window/'s, tested there); nothing is drawn here.
+TEST(SettingsLoad, FailuresTable) {
   const auto missing = [](const TempFolder&) {};
   const auto directory = [](const TempFolder& f) {
     std::filesystem::create_directory(f / "cs.cfg");
   };
   const auto short_file = [](const TempFolder& f) { f.Write("CS.CFG", Lines(1, 31)); };
-  const std::vector<std::string> read_error_door = {
-      "", "AN ERROR HAS OCCURED: Error reading CS.CFG!", "", "This is a fatal error, going down.",
-      "CS.CFG may be corrupted - recreate the file with CSCFG.EXE"};
-  std::vector<std::string> read_error_editor = read_error_door;
-  read_error_editor[4] = "CS.CFG may be corrupted - delete and recreate the file with CSCFG.EXE";
   const std::vector<LoadCase> cases = {
-      {"door, missing",
-       SettingsReader::Door,
-       missing,
-       SettingsLoad::Missing,
-       {"UNABLE TO LOCATE CS.CFG: This is a required file and is created by CSCFG.EXE", "",
-        "Run CSCFG.EXE and make sure that this file is in the same directory",
-        "as CS.EXE. If problems persist, see your manual for support numbers."},
-       1,
-       {{1, 1, (Attr{Blinking(Colour::White), Colour::Black}.Byte())},
-        {1, 25, (Attr{Colour::LightGrey, Colour::Black}.Byte())}}},
-      {"door, 31 lines",
-       SettingsReader::Door,
-       short_file,
-       SettingsLoad::ReadError,
-       read_error_door,
-       0,
-       {{2, 1, (Attr{Blinking(Colour::White), Colour::Black}.Byte())},
-        {2, 23, (Attr{Colour::LightGrey, Colour::Black}.Byte())}}},
-      {"door, cannot be opened",
-       SettingsReader::Door,
-       directory,
-       SettingsLoad::OpenFailed,
-       read_error_door,
-       0,
-       {}},
-      {"editor, 31 lines",
-       SettingsReader::Editor,
-       short_file,
-       SettingsLoad::ReadError,
-       read_error_editor,
-       1,
-       {}},
-      {"editor, cannot be opened",
-       SettingsReader::Editor,
-       directory,
-       SettingsLoad::OpenFailed,
-       {"Error opening CS.CFG."},
-       0,
-       {{1, 1, (Attr{Colour::LightGrey, Colour::Black}.Byte())}}},
-      {"editor, link to nothing",
-       SettingsReader::Editor,
+      {"door, missing", SettingsReader::Door, missing, SettingsLoad::Missing},
+      {"door, 31 lines", SettingsReader::Door, short_file, SettingsLoad::ReadError},
+      {"door, cannot be opened", SettingsReader::Door, directory, SettingsLoad::OpenFailed},
+      {"editor, 31 lines", SettingsReader::Editor, short_file, SettingsLoad::ReadError},
+      {"editor, cannot be opened", SettingsReader::Editor, directory, SettingsLoad::OpenFailed},
+      {"editor, link to nothing", SettingsReader::Editor,
        [](const TempFolder& f) { std::filesystem::create_symlink("gone.cfg", f / "CS.CFG"); },
-       SettingsLoad::OpenFailed,
-       {"Error opening CS.CFG."},
-       0,
-       {}},
+       SettingsLoad::OpenFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     c.prepare(folder);
-    TextScreen screen;
     Settings settings;
-    EXPECT_EQ(LoadSettings(c.reader, screen, folder.path(), settings), c.result);
+    EXPECT_EQ(LoadSettings(c.reader, folder.path(), settings), c.result);
     EXPECT_FALSE(SettingsUsable(c.result));
-    for (std::size_t i = 0; i < c.screen.size(); ++i)
-      EXPECT_EQ(Row(screen, static_cast<int>(i) + 1), c.screen[i]) << "row " << i + 1;
-    EXPECT_EQ(screen.Beeps(), c.beeps);
-    for (const auto& [row, col, attr] : c.attrs)
-      EXPECT_EQ(screen.At(row, col).attr, attr) << "row " << row << " col " << col;
   }
 }
 
 TEST(SettingsLoad, EditorStartsFromDefaultsAndLeavesTheFileToTheFirstSave) {
   TempFolder folder;
-  TextScreen screen;
   Settings settings;
-  EXPECT_EQ(LoadSettings(SettingsReader::Editor, screen, folder.path(), settings),
-            SettingsLoad::Defaults);
+  EXPECT_EQ(LoadSettings(SettingsReader::Editor, folder.path(), settings), SettingsLoad::Defaults);
   EXPECT_EQ(settings.values, Settings::Defaults().values);
   // Nothing is written before a save, so leaving without one leaves no empty CS.CFG behind.
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
@@ -186,12 +129,10 @@ TEST(SettingsLoad, EditorStartsFromDefaultsAndLeavesTheFileToTheFirstSave) {
 
 TEST(SettingsLoad, EditorReportsAFileItCannotCreate) {
   TempFolder folder;
-  TextScreen screen;
   Settings settings;
   // A folder that does not exist stands for one the editor may not write into.
-  EXPECT_EQ(LoadSettings(SettingsReader::Editor, screen, folder / "gone", settings),
+  EXPECT_EQ(LoadSettings(SettingsReader::Editor, folder / "gone", settings),
             SettingsLoad::CreateFailed);
-  EXPECT_EQ(Row(screen, 1), "Unable it init CS.CFG. Critical file error.");
 }
 
 TEST(SettingsLoad, FindsTheFileWithoutRegardToCaseAndNeverChangesIt) {
@@ -205,9 +146,8 @@ TEST(SettingsLoad, FindsTheFileWithoutRegardToCaseAndNeverChangesIt) {
   for (const auto& [bytes, result] : fixtures) {
     TempFolder folder;
     folder.Write("cs.cfg", bytes);
-    TextScreen screen;
     Settings settings;
-    EXPECT_EQ(LoadSettings(SettingsReader::Door, screen, folder.path(), settings), result);
+    EXPECT_EQ(LoadSettings(SettingsReader::Door, folder.path(), settings), result);
     EXPECT_EQ(folder.Read("cs.cfg"), bytes);
   }
 }

@@ -97,9 +97,7 @@ TEST(EditorFlow, TitleKeyIsSwallowedAndSaveWritesWhatTheDoorReads) {
   expected[Setting::XonXoff] = " 1";
   EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(expected));
   Settings door_view;
-  TextScreen door_screen;
-  ASSERT_EQ(LoadSettings(SettingsReader::Door, door_screen, folder.path(), door_view),
-            SettingsLoad::Loaded);
+  ASSERT_EQ(LoadSettings(SettingsReader::Door, folder.path(), door_view), SettingsLoad::Loaded);
   EXPECT_EQ(door_view.values, expected.values);
   EXPECT_EQ(folder.Read("CSOLD.CFG"), previous);
   EXPECT_EQ(fs::last_write_time(folder / "CSOLD.CFG"), stamp);
@@ -278,9 +276,7 @@ TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
   Settings shown = ParseSettings(original).settings;
   shown[Setting::SysopName] = "Ann";
   Settings door_view;
-  TextScreen door_screen;
-  ASSERT_EQ(LoadSettings(SettingsReader::Door, door_screen, folder.path(), door_view),
-            SettingsLoad::Loaded);
+  ASSERT_EQ(LoadSettings(SettingsReader::Door, folder.path(), door_view), SettingsLoad::Loaded);
   EXPECT_EQ(door_view.values, shown.values);
   EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/ascii_text.h"
+
 namespace cs::modemsim {
 
 namespace {
@@ -88,7 +90,7 @@ void CallerModem::Execute(const std::string& line) {
     return v;
   };
   while (i < line.size()) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i++])));
+    const char c = UpperAscii(line[i++]);
     switch (c) {
       case 'A': {
         if (state_ != State::kRinging) {

@@ -57,7 +57,7 @@ struct FaultCase {
   std::string subject;
   std::string text;  // a part of the finding's text
   PortProbe port = WorkingPort();
-  bool modem = false;
+  ModemInit modem = ModemInit::Skip;
   int findings = 1;  // warnings and problems found in all
 };
 
@@ -71,15 +71,15 @@ Settings With(Setting id, const std::string& value) {
 
 class SetUpCheck : public ::testing::TestWithParam<FaultCase> {
  protected:
-  Report Run(const TempFolder& f, const PortProbe& port, bool modem = false) {
+  Report Run(const TempFolder& f, const PortProbe& port, ModemInit modem = ModemInit::Skip) {
     CheckInput in;
     in.folder = f.path();
-    in.modem = modem;
-    in.probe = [&](const PortSettings& s, bool send_init, const std::string& init) {
+    in.modem = modem == ModemInit::Send;
+    in.probe = [&](const PortSettings& s, ModemInit send_init, const std::string& init) {
       probed.push_back(s);
-      inits.push_back(send_init ? init : "");
+      inits.push_back(send_init == ModemInit::Send ? init : "");
       PortProbe p = port;
-      if (!send_init) p.init_sent = false;
+      if (send_init == ModemInit::Skip) p.init_sent = false;
       return p;
     };
     return RunSetUpCheck(in);
@@ -108,7 +108,7 @@ TEST_F(SetUpCheck, AGoodFolderPassesAndNothingInItChanges) {
   LayOut(f);
   fs::remove(f / "cs.log");  // the check must not create it either
   const auto before = Snapshot(f.path());
-  const Report r = Run(f, WorkingPort(), /*modem=*/true);
+  const Report r = Run(f, WorkingPort(), ModemInit::Send);
   EXPECT_TRUE(r.SessionCouldRun()) << FormatReport(r, f.path());
   EXPECT_EQ(r.Count(Verdict::Warn), 0) << FormatReport(r, f.path());
   EXPECT_EQ(Snapshot(f.path()), before);
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             // EXITINFO.BBS lies in the same missing folder.
             Verdict::Fail, "drop file", "does not exist (check the path in CS.CFG and CS_DRIVE_C)",
-            WorkingPort(), false, 2},
+            WorkingPort(), ModemInit::Skip, 2},
         FaultCase{"linux_drop_file_folder_missing",
                   [](auto& f) {
                     f.Write("CS.CFG",
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Verdict::Fail, "drop file",
                   "/srv/No/Such/dorinfo1.def: the folder /srv/No/Such does not exist (check the "
                   "path in CS.CFG)",
-                  WorkingPort(), false, 2},
+                  WorkingPort(), ModemInit::Skip, 2},
         FaultCase{"drop_file_short",
                   [](auto& f) { f.Write("ra/DORINFO1.DEF", "BBS\r\nSam\r\nSysop\r\nCOM2\r\n"); },
                   Verdict::Fail, "drop file", "line 5 is missing"},
@@ -266,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
                   PortWithWarning("COM2 (/dev/pts/9) cannot report its modem lines: ...")},
         FaultCase{"modem_refuses_init", [](auto&) {}, Verdict::Fail, "COM2",
                   "the modem refused the initialisation: \"ERROR\"", ModemAnswering("ERROR\r\n"),
-                  true},
+                  ModemInit::Send},
         FaultCase{"modem_silent", [](auto&) {}, Verdict::Fail, "COM2", "the modem gave no answer",
-                  ModemAnswering(""), true}),
+                  ModemAnswering(""), ModemInit::Send}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // BBS files that are not there now, in folders that are, are normal before the first caller:
@@ -295,7 +295,8 @@ TEST(ProbePort, SendsTheInitialisationOnlyWithNoCallOnLine) {
     sim::SimMachine m;
     sim::SimModem modem(m.clock, m.serial);
     if (call_on_line) modem.BeginOnline();
-    const PortProbe p = ProbePort(m.serial, m.clock, PortSettings{}, true, "AT&D3&C1Q0V1E0S7=50");
+    const PortProbe p =
+        ProbePort(m.serial, m.clock, PortSettings{}, ModemInit::Send, "AT&D3&C1Q0V1E0S7=50");
     EXPECT_TRUE(p.opened);
     EXPECT_EQ(p.carrier, call_on_line);
     EXPECT_EQ(p.init_sent, !call_on_line);
@@ -356,7 +357,7 @@ TEST(ProbePort, AModemThatKeepsTalkingIsCutOffInTime) {
     sim::SimMachine m;
     TalkingPort port(m.clock, c.pattern, c.slow);
     const double start = m.clock.Now();
-    const PortProbe p = ProbePort(port, m.clock, PortSettings{}, true, "ATZ");
+    const PortProbe p = ProbePort(port, m.clock, PortSettings{}, ModemInit::Send, "ATZ");
     EXPECT_LE(m.clock.Now() - start, 3.0 + 2 * sim::SimClock::kTick);
     EXPECT_LE(p.modem_answer.size(), kModemAnswerLimit);
     EXPECT_EQ(p.answer_cut, c.cut);
@@ -377,7 +378,7 @@ TEST_F(SetUpCheck, AnAnswerCutShort) {
     in.folder = folder.path();
     in.modem = true;
     in.configured_ports = {1};
-    in.probe = [&](const PortSettings&, bool, const std::string&) { return port; };
+    in.probe = [&](const PortSettings&, ModemInit, const std::string&) { return port; };
     return RunSetUpCheck(in);
   }();
   const std::string text = FormatReport(r, folder.path());
@@ -405,7 +406,7 @@ TEST_F(SetUpCheck, ControlBytesFromOutsideAreShownNotSent) {
   port.opened = true;
   port.init_sent = true;
   port.modem_answer = "\x1b]2;owned\x07\x1b[2JOK\r\n";
-  const Report r = Run(folder, port, /*modem=*/true);
+  const Report r = Run(folder, port, ModemInit::Send);
   const std::string text = FormatReport(r, folder.path());
   for (const char c : text)
     EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
