@@ -133,7 +133,8 @@ namespace {
 // A typed character code under the field's case rule.
 int ApplyCaseRule(int code, CaseRule rule, bool capitalise_next) {
   if (rule == CaseRule::Upper || capitalise_next) {
-    if (code >= 'a' && code <= 'z') code = UpperAscii(static_cast<char>(code));
+    if (code >= 'a' && code <= 'z')
+      code = static_cast<unsigned char>(UpperAscii(static_cast<char>(code)));
   } else if (rule == CaseRule::Lower) {
     if (code >= 'A' && code <= 'Z') code += 32;
   }
