@@ -118,5 +118,25 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
   }
 }
 
+// A missing user base stops the screening at once, and only the result carries that to the
+// report that ends the session: nothing more is asked and the numbers stay as they came.
+TEST(ScreenPhoneNumbers, AMissingUserBaseStopsTheScreeningThroughItsResult) {
+  testing::SimDoor t;
+  t.door.cfg.UsersBbsPath = (t.dir / "nothere.bbs").string();
+  t.Remote();
+  t.Caller({{kContinue, "\r"}});
+  ScreenedNumbers screened;
+  EXPECT_TRUE(t.Ends([&] {
+    screened = ScreenPhoneNumbers(t.door, "3145551234", "8165559999", 0);
+    ReportUserBaseFailure(t.door, screened.scan);
+  }));
+  EXPECT_EQ(screened.scan, UserBaseScan::Missing);
+  EXPECT_EQ(screened.data_number, "3145551234");
+  EXPECT_FALSE(screened.lock_out);
+  EXPECT_EQ(t.TimesSeen(kContinue), 0);
+  ASSERT_EQ(t.Events().size(), 1U);
+  EXPECT_NE(t.Events()[0].find("Unable to locate USERS.BBS"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cs
