@@ -8,6 +8,10 @@ void Write(Editor& editor, int row, int col, std::string_view text, Attr attr) {
   DirectWrite(editor.machine, row, col, text, attr, /*fast_write=*/0);
 }
 
+void SetCursorShape(Editor& editor, CursorShape shape) {
+  editor.machine.screen.SetCursorShape(shape.start, shape.end);
+}
+
 Key WaitKey(Editor& editor) {
   for (;;) {
     if (editor.machine.keyboard.Gone()) throw TerminalGone();

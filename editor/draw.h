@@ -43,6 +43,28 @@ inline constexpr WindowLook kChoiceLook =
 inline constexpr WindowLook kMessageLook =
     EditorLook(BorderStyle::Double, Colour::Red, Colour::White, Exploding(kDialogExplode));
 
+// Where the editor's windows stand: pages, dialogs and message boxes are centred across the
+// screen and around this row, clear of the help box near the bottom.
+inline constexpr int kMiddleRow = 10;
+
+// The first column of an interior `width` columns wide centred across the screen: for any
+// window that fits, (kScreenCols - width) / 2 + 1. (The 4 is added inside the halving so that a
+// text dialog a long value makes wider than the screen stands where it always has.)
+constexpr int CentredLeft(int width) { return (kScreenCols + 4 - width) / 2 - 1; }
+
+// The top row of an interior `rows` high centred around the middle row.
+constexpr int CentredTop(int rows) { return kMiddleRow - rows / 2; }
+
+// Cursor shapes, as the first and last scan lines the cursor covers.
+struct CursorShape {
+  int start, end;
+};
+inline constexpr CursorShape kUnderlineCursor{6, 7};  // the command line's
+inline constexpr CursorShape kBlockCursor{0, 7};      // a field inserting
+inline constexpr CursorShape kHalfBlockCursor{4, 7};  // a field overwriting
+
+void SetCursorShape(Editor& editor, CursorShape shape);
+
 // Writes text into the screen, waiting for the display's retrace as every editor write does.
 void Write(Editor& editor, int row, int col, std::string_view text, Attr attr);
 

@@ -10,8 +10,8 @@
 
 namespace cs::editor {
 
-// The editor's shared state for one run: the working values of CS.CFG, the main menu's current
-// item, the keyboard's Insert state and the machine it runs on.
+// The editor's shared state for one run: the working values of CS.CFG, the keyboard's Insert
+// state and the machine it runs on.
 struct Editor {
   Editor(Machine& m, std::filesystem::path cfg_folder)
       : machine(m), folder(std::move(cfg_folder)) {}
@@ -21,7 +21,6 @@ struct Editor {
   Settings settings;
   // CS.CFG as it was when the values were loaded: a save finds out whether it changed since.
   std::optional<SettingsFileStamp> loaded_file;
-  int MainChoice = 1;
   // Typing overwrites at first; Ins toggles, and the state carries from field to field.
   bool Insert = false;
 };

@@ -63,16 +63,16 @@ bool QuickCommand(FieldState& f, Key key) {
 
 }  // namespace
 
-bool CharAllowed(unsigned char ch, int mask) {
-  if (ch == ' ') return (mask & kClassBlank) != 0;
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return (mask & kClassLetters) != 0;
-  if (ch >= '0' && ch <= '9') return (mask & kClassDigits) != 0;
-  if (ch >= 33 && ch <= 126) return (mask & kClassPunctuation) != 0;
-  if (ch >= 128) return (mask & kClassHigh) != 0;
+bool CharAllowed(unsigned char ch, CharClassMask mask) {
+  if (ch == ' ') return mask.Has(kClassBlank);
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return mask.Has(kClassLetters);
+  if (ch >= '0' && ch <= '9') return mask.Has(kClassDigits);
+  if (ch >= 33 && ch <= 126) return mask.Has(kClassPunctuation);
+  if (ch >= 128) return mask.Has(kClassHigh);
   return false;
 }
 
-FieldState MakeField(std::string value, int max_length, int mask, bool insert) {
+FieldState MakeField(std::string value, int max_length, CharClassMask mask, bool insert) {
   FieldState f;
   f.width = std::max(max_length, static_cast<int>(value.size()));
   f.text = std::move(value);

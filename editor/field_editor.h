@@ -6,25 +6,35 @@
 
 namespace cs::editor {
 
-// Character classes a text field accepts, as bits of its mask.
-inline constexpr int kClassLetters = 1;      // A-Z, a-z
-inline constexpr int kClassDigits = 2;       // 0-9
-inline constexpr int kClassPunctuation = 4;  // every other character 33..126
-inline constexpr int kClassHigh = 16;        // 128..255
-inline constexpr int kClassBlank = 32;       // the blank
-inline constexpr int kMaskNoDigits = kClassLetters | kClassPunctuation | kClassBlank;  // 37
-inline constexpr int kMaskDigits = kClassDigits;                                       // 2
-inline constexpr int kMaskAny = -1;
+// Which characters a text field accepts: a set of character classes, one bit each.
+struct CharClassMask {
+  int bits = -1;  // every class
+
+  constexpr bool Has(CharClassMask classes) const { return (bits & classes.bits) != 0; }
+  friend constexpr CharClassMask operator|(CharClassMask a, CharClassMask b) {
+    return {a.bits | b.bits};
+  }
+  friend constexpr bool operator==(CharClassMask, CharClassMask) = default;
+};
+
+inline constexpr CharClassMask kClassLetters{1};      // A-Z, a-z
+inline constexpr CharClassMask kClassDigits{2};       // 0-9
+inline constexpr CharClassMask kClassPunctuation{4};  // every other character 33..126
+inline constexpr CharClassMask kClassHigh{16};        // 128..255
+inline constexpr CharClassMask kClassBlank{32};       // the blank
+inline constexpr CharClassMask kMaskNoDigits = kClassLetters | kClassPunctuation | kClassBlank;
+inline constexpr CharClassMask kMaskDigits = kClassDigits;
+inline constexpr CharClassMask kMaskAny{-1};
 
 // Whether a typed character (32..126, 128..255) belongs to a class of the mask.
-bool CharAllowed(unsigned char ch, int mask);
+bool CharAllowed(unsigned char ch, CharClassMask mask);
 
 // The one-line field editor as a state machine: the text being edited, the cursor, the Insert
 // state and a pending WordStar Ctrl-Q prefix. A key goes in, the state changes.
 struct FieldState {
   std::string text;  // the value as edited so far
   int width = 0;     // positions of the field (at least the text's length at the start)
-  int mask = kMaskAny;
+  CharClassMask mask = kMaskAny;
   int cursor = 0;  // 0-based; text.size() is just past the text
   bool insert = false;
   bool ctrl_q = false;  // Ctrl-Q was pressed; S, D or Y completes the command
@@ -32,7 +42,7 @@ struct FieldState {
 
 // A field for `value` with room for `max_length` characters; a longer value widens the field
 // to its own length so it is shown and edited whole.
-FieldState MakeField(std::string value, int max_length, int mask, bool insert);
+FieldState MakeField(std::string value, int max_length, CharClassMask mask, bool insert);
 
 enum class FieldExit { None, Enter, Esc };
 

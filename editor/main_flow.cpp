@@ -1,8 +1,10 @@
 #include "editor/main_flow.h"
 
+#include <array>
 #include <exception>
 #include <new>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "config/settings_file.h"
@@ -19,8 +21,6 @@ namespace {
 
 constexpr double kTitleWait = 4.0;
 constexpr double kReportPause = 5.0;
-
-enum MainItem { kSystem = 1, kModem, kDialing, kShell, kSaveExit, kAbandon };
 
 double Elapsed(Clock& clock, double since) { return SecondsSince(since, clock.TimeOfDay()); }
 
@@ -42,20 +42,18 @@ void ClosingScreen(Editor& editor, const std::vector<std::string_view>& lines) {
   PlainScreen(editor, text);
 }
 
-// Where the sysop finds a setting: its item's label and the main menu's item of its page.
+// Where the sysop finds a setting: its item's label and the main menu's entry of its page.
 std::string WhereToFind(Setting setting) {
-  const std::pair<const SettingsPage*, std::string_view> pages[] = {
-      {&SystemPage(), "System Information"},
-      {&ModemPage(), "Modem Configuration"},
-      {&DialingPage(), "Dialing Control"}};
-  for (const auto& [page, menu_item] : pages)
-    for (const SettingItem& item : page->items)
-      if ((item.kind != ItemKind::Return && item.setting == setting) ||
-          (item.kind == ItemKind::Flags && item.second_setting == setting)) {
+  for (const MainMenuEntry& entry : MainMenuEntries()) {
+    const auto* page = std::get_if<const SettingsPage*>(&entry.action);
+    if (!page) continue;
+    for (const SettingItem& item : (*page)->items)
+      if (ItemEdits(item, setting)) {
         std::string label(item.label);
         label.erase(label.find_last_not_of(' ') + 1);
-        return label + " (" + std::string(menu_item) + ")";
+        return label + " (" + std::string(entry.label) + ")";
       }
+  }
   return std::string(SettingsTable()[static_cast<std::size_t>(setting)].name);
 }
 
@@ -71,7 +69,53 @@ std::vector<std::string> UnstorableValue(const Editor& editor, int index) {
           "a line of CS.CFG cannot hold one, or the door reads the file wrongly."};
 }
 
+// The main menu's entries that are not settings pages.
+AfterEntry ShellEntry(Editor& editor) {
+  ShellOut(editor);
+  return AfterEntry::BackToMenu;
+}
+
+AfterEntry SaveAndExitEntry(Editor& editor) {
+  if (!SaveAndReport(editor)) return AfterEntry::BackToMenu;
+  ClosingScreen(editor,
+                {"CS.CFG has been updated. The previous CS.CFG (if any) has been saved under",
+                 "the file name CSOLD.CFG."});
+  return AfterEntry::EndRun;
+}
+
+AfterEntry AbandonEntry(Editor& editor) {
+  ClosingScreen(editor, {"CSCFG has been aborted. No changes have been made to CS.CFG."});
+  return AfterEntry::EndRun;
+}
+
+// Does what the chosen entry stands for.
+AfterEntry RunEntry(Editor& editor, const MainMenuEntry& entry) {
+  if (const auto* page = std::get_if<const SettingsPage*>(&entry.action)) {
+    RunSettingsPage(editor, **page);
+    return AfterEntry::BackToMenu;
+  }
+  return std::get<MainMenuEntry::Action>(entry.action)(editor);
+}
+
 }  // namespace
+
+std::span<const MainMenuEntry> MainMenuEntries() {
+  static const std::array<MainMenuEntry, 6> kEntries = {{
+      {"System Information", "Information that relates directly to you and your BBS.",
+       &SystemPage()},
+      {"Modem Configuration", "Special information that helps CS to understand your modem.",
+       &ModemPage()},
+      {"Dialing Control", "Allows you to control when and where CS will call.", &DialingPage()},
+      {"Shell to DOS", "Drop to DOS and return.", &ShellEntry},
+      {"Save and Exit", "Save any changes made and exit immediately.", &SaveAndExitEntry},
+      {"Abandon Changes ", "Exit CSCFG without saving any changes you've made.", &AbandonEntry},
+  }};
+  return kEntries;
+}
+
+int MainMenu(Editor& editor, int current) {
+  return MenuPage(editor, " MAIN MENU ", MenuItemsOf(MainMenuEntries()), PageKind::Choice, current);
+}
 
 void ShellOut(Editor& editor) {
   TextScreen& screen = editor.machine.screen;
@@ -135,33 +179,12 @@ int RunEditor(Editor& editor) {
   DrawBackdrop(editor);
   m.screen.SetCursorVisible(false);
 
+  int main_choice = 1;  // the main menu's current item, highlighted again on each return
   for (;;) {
-    MainMenu(editor);
-    switch (editor.MainChoice) {
-      case kSystem:
-        RunSettingsPage(editor, SystemPage());
-        break;
-      case kModem:
-        RunSettingsPage(editor, ModemPage());
-        break;
-      case kDialing:
-        RunSettingsPage(editor, DialingPage());
-        break;
-      case kShell:
-        ShellOut(editor);
-        break;
-      case kSaveExit:
-        if (!SaveAndReport(editor)) break;
-        ClosingScreen(editor,
-                      {"CS.CFG has been updated. The previous CS.CFG (if any) has been saved under",
-                       "the file name CSOLD.CFG."});
-        return 0;
-      case kAbandon:
-        ClosingScreen(editor, {"CSCFG has been aborted. No changes have been made to CS.CFG."});
-        return 0;
-      default:
-        break;
-    }
+    main_choice = MainMenu(editor, main_choice);
+    if (RunEntry(editor, MainMenuEntries()[static_cast<std::size_t>(main_choice - 1)]) ==
+        AfterEntry::EndRun)
+      return 0;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "editor/menu_page.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -14,41 +13,30 @@ namespace {
 
 constexpr int kHelpRow = 22;
 
-constexpr std::array<MenuItem, 6> kMainItems = {{
-    {"System Information", "Information that relates directly to you and your BBS."},
-    {"Modem Configuration", "Special information that helps CS to understand your modem."},
-    {"Dialing Control", "Allows you to control when and where CS will call."},
-    {"Shell to DOS", "Drop to DOS and return."},
-    {"Save and Exit", "Save any changes made and exit immediately."},
-    {"Abandon Changes ", "Exit CSCFG without saving any changes you've made."},
-}};
-
-// A label centred in the interior's width of m - 2 characters.
-std::string CentredLabel(std::string_view label, int m) {
-  const int lead = std::max((m - static_cast<int>(label.size())) / 2 - 1, 0);
+// A label centred in the interior's `width` characters.
+std::string CentredLabel(std::string_view label, int width) {
+  const int lead = std::max((width - static_cast<int>(label.size())) / 2, 0);
   std::string out(static_cast<std::size_t>(lead), ' ');
   out += label;
-  if (static_cast<int>(out.size()) < m - 2) out.resize(static_cast<std::size_t>(m - 2), ' ');
+  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
   return out;
 }
 
 }  // namespace
 
-std::span<const MenuItem> MainMenuItems() { return kMainItems; }
-
 PageGeometry PageGeometryFor(int n, int longest) {
   PageGeometry g{};
-  g.m = longest + 4;
-  g.top = 10 - n / 2;
-  g.left = (86 - g.m) / 2 - 1;
+  g.width = 1 + longest + 1;
+  g.top = CentredTop(n);
+  g.left = CentredLeft(g.width);
   g.bottom = g.top + n - 1;
-  g.right = g.left + g.m - 3;
+  g.right = g.left + g.width - 1;
   return g;
 }
 
 void ShowHelpLine(Editor& editor, std::string_view help) {
   const int l = static_cast<int>(help.size());
-  const int left = (82 - l) / 2 - 1;
+  const int left = CentredLeft(1 + l + 1);  // the text with a blank either side
   const int right = left + l + 1;
   MakeWindow(editor.machine, {.Interior = {kHelpRow, left, kHelpRow, right},
                               .Look = kHelpLook,
@@ -95,7 +83,7 @@ int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> i
   const std::vector<Cell> before = screen.SaveAll();
   DrawPageWindow(editor, g, title);
   auto label = [&](int i) {
-    return CentredLabel(items[static_cast<std::size_t>(i - 1)].label, g.m);
+    return CentredLabel(items[static_cast<std::size_t>(i - 1)].label, g.width);
   };
   for (int i = 1; i <= n; ++i) Write(editor, g.top + i - 1, g.left, label(i), kAttrLabel);
   std::vector<Cell> page = screen.SaveAll();
@@ -125,11 +113,6 @@ int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> i
   }
   screen.RestoreAll(before);
   return kind == PageKind::Choice ? current : 0;
-}
-
-void MainMenu(Editor& editor) {
-  editor.MainChoice =
-      MenuPage(editor, " MAIN MENU ", MainMenuItems(), PageKind::Choice, editor.MainChoice);
 }
 
 }  // namespace cs::editor

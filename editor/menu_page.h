@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor.h"
 
@@ -18,9 +19,10 @@ struct MenuItem {
 // action in place and is left by its last item ("Return to Main") or Esc.
 enum class PageKind { Choice, Action };
 
-// Where a page of n items with labels of at most `longest` characters stands.
+// Where a page of n items with labels of at most `longest` characters stands: its interior,
+// as wide as the longest label with a blank either side.
 struct PageGeometry {
-  int m;  // longest label + 4
+  int width;
   int top, left, bottom, right;
 };
 PageGeometry PageGeometryFor(int item_count, int longest_label);
@@ -32,13 +34,16 @@ PageGeometry PageGeometryFor(int item_count, int longest_label);
 int MenuPage(Editor& editor, std::string_view title, std::span<const MenuItem> items, PageKind kind,
              int current, const std::function<void(int item)>& action = {});
 
-// The main menu on `MainChoice`, which receives the item chosen.
-void MainMenu(Editor& editor);
-
 // The help box on row 22 for one help text.
 void ShowHelpLine(Editor& editor, std::string_view help);
 
-// The main menu's items, in order.
-std::span<const MenuItem> MainMenuItems();
+// The lines of a page for a table whose rows have a label and a help text.
+template <class Rows>
+std::vector<MenuItem> MenuItemsOf(const Rows& rows) {
+  std::vector<MenuItem> items;
+  items.reserve(std::size(rows));
+  for (const auto& row : rows) items.push_back({row.label, row.help});
+  return items;
+}
 
 }  // namespace cs::editor

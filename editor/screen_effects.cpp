@@ -70,7 +70,7 @@ void PlainScreen(Editor& editor, const std::vector<std::string_view>& lines) {
     Write(editor, row++, 1, line, kAttrGrey);
   }
   screen.SetCursor(std::min(row, kScreenRows), 1);
-  screen.SetCursorShape(6, 7);
+  SetCursorShape(editor, kUnderlineCursor);
   screen.SetCursorVisible(true);
 }
 

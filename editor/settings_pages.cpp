@@ -1,5 +1,7 @@
 #include "editor/settings_pages.h"
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "config/number_text.h"
@@ -15,40 +17,21 @@ using S = Setting;
 constexpr std::string_view kReturnHelp = "Exit this menu and return to the Main Menu.";
 
 SettingItem Text(std::string_view label, std::string_view help, std::string_view prompt, int length,
-                 int mask, Setting setting) {
-  return {.label = label,
-          .help = help,
-          .kind = ItemKind::Text,
-          .prompt = prompt,
-          .max_length = length,
-          .mask = mask,
-          .setting = setting};
+                 CharClassMask mask, Setting setting) {
+  return {label, help, TextQuestion{prompt, length, mask, setting}};
 }
 
 SettingItem YesNo(std::string_view label, std::string_view help, std::string_view prompt,
                   Setting setting, int offset = 0) {
-  return {.label = label,
-          .help = help,
-          .kind = ItemKind::YesNo,
-          .prompt = prompt,
-          .setting = setting,
-          .offset = offset};
+  return {label, help, YesNoQuestion{prompt, setting, offset}};
 }
 
 SettingItem OneOfThree(std::string_view label, std::string_view help, std::string_view prompt,
                        Setting setting, std::array<std::string_view, 3> labels) {
-  return {.label = label,
-          .help = help,
-          .kind = ItemKind::OneOfThree,
-          .prompt = prompt,
-          .setting = setting,
-          .offset = 1,
-          .labels = labels};
+  return {label, help, OneOfThreeQuestion{prompt, setting, labels}};
 }
 
-SettingItem Return() {
-  return {.label = "Return to Main", .help = kReturnHelp, .kind = ItemKind::Return, .prompt = {}};
-}
+SettingItem Return() { return {"Return to Main", kReturnHelp, ReturnToMain{}}; }
 
 const std::vector<SettingItem> kSystemItems = {
     Text("Your Name", "Your noble name, Oh Sysop.", "Enter Your Name:", 35, kMaskNoDigits,
@@ -72,15 +55,9 @@ const std::vector<SettingItem> kSystemItems = {
          "Path to PHONENUM.CTL:", 40, kMaskAny, S::PhoneNumCtlPath),
     Text("New User Security", "The security level a user should have after being validated.",
          "New user security level will be:", 4, kMaskDigits, S::NewUserSecurity),
-    {.label = "Flags",
-     .help = "If/which user flags to alter. (Optional)",
-     .kind = ItemKind::Flags,
-     .prompt = "Do you wish to alter the user's flags?",
-     .setting = S::AlterFlags,
-     .second_prompt = "Flag Change string is:",
-     .second_length = 32,
-     .second_mask = kMaskDigits,
-     .second_setting = S::FlagChangeString},
+    {"Flags", "If/which user flags to alter. (Optional)",
+     YesThenTextQuestion{{"Do you wish to alter the user's flags?", S::AlterFlags},
+                         {"Flag Change string is:", 32, kMaskDigits, S::FlagChangeString}}},
     Text("Welcome File", "The path and file name to your welcome file.",
          "Path to welcome file:", 40, kMaskAny, S::WelcomeFile),
     YesNo("Snow Checking", "Older CGA cards my require slower displays to prevent 'snow.'",
@@ -142,25 +119,62 @@ const SettingsPage kSystemPage{" SYSTEM MENU ", kSystemItems};
 const SettingsPage kModemPage{" MODEM RELATED ", kModemItems};
 const SettingsPage kDialingPage{" DIALING ", kDialingItems};
 
+// A number as the 16-bit integer the dialogs take, held at the ends of its range.
 int Clamp16(double v) {
-  if (v > 32767) return 32767;
-  if (v < -32768) return -32768;
+  constexpr int kMost = std::numeric_limits<std::int16_t>::max();
+  constexpr int kLeast = std::numeric_limits<std::int16_t>::min();
+  if (v > kMost) return kMost;
+  if (v < kLeast) return kLeast;
   return static_cast<int>(v);
 }
 
-// Yes/no and three-way items: the dialog on the number held, the choice written back. The
-// value is rewritten whether the dialog ended with Enter or Esc.
-int RunChoice(Editor& editor, const SettingItem& item) {
-  std::string& value = editor.settings[item.setting];
+// The dialog on the number the value holds plus `offset`, the choice minus `offset` written
+// back. The value is rewritten whether the dialog ended with Enter or Esc (Esc gives the
+// choice as it was). Returns the choice.
+template <class Dialog>
+int AskForChoice(Editor& editor, Setting setting, int offset, const Dialog& dialog) {
+  std::string& value = editor.settings[setting];
   // The dialogs read the value by the settings file's own number rule (16 bits).
-  int choice = Clamp16(static_cast<double>(TextToNumber(value)) + item.offset);
-  if (item.kind == ItemKind::OneOfThree)
-    AskOneOfThree(editor, item.prompt, item.labels, choice);
-  else
-    AskYesNo(editor, item.prompt, choice);
-  value = NumberText(Clamp16(static_cast<double>(choice) - item.offset));
+  const int given = Clamp16(static_cast<double>(TextToNumber(value)) + offset);
+  const int choice = dialog(given).value_or(given);
+  value = NumberText(Clamp16(static_cast<double>(choice) - offset));
   return choice;
 }
+
+// Each kind of question put to the sysop on the working values.
+void Ask(Editor& editor, const TextQuestion& q) {
+  std::string& value = editor.settings[q.setting];
+  if (std::optional<std::string> text = AskText(editor, q.prompt, value, q.max_length, q.mask))
+    value = std::move(*text);
+}
+
+int Ask(Editor& editor, const YesNoQuestion& q) {
+  return AskForChoice(editor, q.setting, q.offset,
+                      [&](int given) { return AskYesNo(editor, q.prompt, given); });
+}
+
+void Ask(Editor& editor, const OneOfThreeQuestion& q) {
+  constexpr int kFirstLabel = 1;  // the dialog's number for the value 0
+  AskForChoice(editor, q.setting, kFirstLabel,
+               [&](int given) { return AskOneOfThree(editor, q.prompt, q.labels, given); });
+}
+
+void Ask(Editor& editor, const YesThenTextQuestion& q) {
+  constexpr int kYes = 1;
+  if (Ask(editor, q.yes_no) == kYes) Ask(editor, q.text);
+}
+
+void Ask(Editor&, const ReturnToMain&) {}
+
+// Whether a question's dialogs edit `setting`.
+template <class Question>
+bool Edits(const Question& q, Setting setting) {
+  return q.setting == setting;
+}
+bool Edits(const YesThenTextQuestion& q, Setting setting) {
+  return Edits(q.yes_no, setting) || Edits(q.text, setting);
+}
+bool Edits(const ReturnToMain&, Setting) { return false; }
 
 }  // namespace
 
@@ -168,29 +182,16 @@ const SettingsPage& SystemPage() { return kSystemPage; }
 const SettingsPage& ModemPage() { return kModemPage; }
 const SettingsPage& DialingPage() { return kDialingPage; }
 
+bool ItemEdits(const SettingItem& item, Setting setting) {
+  return std::visit([&](const auto& q) { return Edits(q, setting); }, item.question);
+}
+
 void RunItem(Editor& editor, const SettingItem& item) {
-  switch (item.kind) {
-    case ItemKind::Text:
-      AskText(editor, item.prompt, editor.settings[item.setting], item.max_length, item.mask);
-      break;
-    case ItemKind::YesNo:
-    case ItemKind::OneOfThree:
-      RunChoice(editor, item);
-      break;
-    case ItemKind::Flags:
-      if (RunChoice(editor, item) == 1)
-        AskText(editor, item.second_prompt, editor.settings[item.second_setting],
-                item.second_length, item.second_mask);
-      break;
-    case ItemKind::Return:
-      break;
-  }
+  std::visit([&](const auto& q) { Ask(editor, q); }, item.question);
 }
 
 void RunSettingsPage(Editor& editor, const SettingsPage& page) {
-  std::vector<MenuItem> items;
-  for (const SettingItem& item : page.items) items.push_back({item.label, item.help});
-  MenuPage(editor, page.title, items, PageKind::Action, 1,
+  MenuPage(editor, page.title, MenuItemsOf(page.items), PageKind::Action, 1,
            [&](int i) { RunItem(editor, page.items[static_cast<std::size_t>(i - 1)]); });
 }
 

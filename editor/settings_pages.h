@@ -5,39 +5,61 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "config/settings.h"
 #include "editor/editor.h"
+#include "editor/field_editor.h"
 
 namespace cs::editor {
 
-enum class ItemKind {
-  Text,        // AskText on the value itself
-  YesNo,       // AskYesNo; the choice is written back as " 0" / " 1"
-  OneOfThree,  // AskOneOfThree; the choice is written back as " 0" / " 1" / " 2"
-  Flags,       // yes/no on AlterFlags, then the flag string when the answer is yes
-  Return,      // "Return to Main"
+// What a settings item asks, by kind: each kind holds only what its dialogs need.
+
+// AskText on the value itself.
+struct TextQuestion {
+  std::string_view prompt;
+  int max_length = 0;
+  CharClassMask mask;
+  Setting setting = Setting::SysopName;
 };
+
+// AskYesNo on the value read as a number; the choice is written back as " 0" / " 1". The
+// dialog gets the number plus `offset` and the value becomes the choice minus `offset`.
+struct YesNoQuestion {
+  std::string_view prompt;
+  Setting setting = Setting::SysopName;
+  int offset = 0;
+};
+
+// AskOneOfThree on the value read as a number plus 1 (the dialog counts its labels from 1);
+// the choice is written back as " 0" / " 1" / " 2".
+struct OneOfThreeQuestion {
+  std::string_view prompt;
+  Setting setting = Setting::SysopName;
+  std::array<std::string_view, 3> labels{};
+};
+
+// A yes/no question, and the text dialog after a yes (the user flags to alter).
+struct YesThenTextQuestion {
+  YesNoQuestion yes_no;
+  TextQuestion text;
+};
+
+// "Return to Main": asks nothing; the page is left.
+struct ReturnToMain {};
+
+using ItemQuestion = std::variant<TextQuestion, YesNoQuestion, OneOfThreeQuestion,
+                                  YesThenTextQuestion, ReturnToMain>;
 
 // One item of a settings page: everything that differs from item to item is data.
 struct SettingItem {
   std::string_view label;
   std::string_view help;
-  ItemKind kind;
-  std::string_view prompt;
-  int max_length = 0;  // text items
-  int mask = 0;        // text items
-  Setting setting = Setting::SysopName;
-  // What the dialog's choice is offset by from the number held: the dialog gets the number
-  // plus `offset` and the value becomes the choice minus `offset`.
-  int offset = 0;
-  std::array<std::string_view, 3> labels{};  // three-way items
-  // Flags item: the text dialog that follows a yes.
-  std::string_view second_prompt{};
-  int second_length = 0;
-  int second_mask = 0;
-  Setting second_setting = Setting::SysopName;
+  ItemQuestion question;
 };
+
+// Whether the item's dialogs edit `setting`.
+bool ItemEdits(const SettingItem& item, Setting setting);
 
 struct SettingsPage {
   std::string_view title;

@@ -10,9 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  static const int kMasks[] = {cs::editor::kMaskAny, cs::editor::kMaskDigits,
-                               cs::editor::kMaskNoDigits, cs::editor::kClassHigh};
-  const int mask = kMasks[data[0] % 4];
+  static const cs::editor::CharClassMask kMasks[] = {cs::editor::kMaskAny, cs::editor::kMaskDigits,
+                                                     cs::editor::kMaskNoDigits,
+                                                     cs::editor::kClassHigh};
+  const cs::editor::CharClassMask mask = kMasks[data[0] % 4];
   const bool insert = data[1] & 1;
   const int max_length = data[2] % 80;
   const std::size_t value_length = data[3] % 100;

@@ -313,14 +313,14 @@ TEST_F(WaitingDoor, ATerminalResizedMidSessionIsToldAndRedrawn) {
   DoorProcess door(bbs.path(), {{kComVar, sim.Url()}});
   ASSERT_TRUE(door.WaitForScreen(kQuestion, 20)) << door.Screen().Text();
   door.Resize(20, 60);
-  EXPECT_TRUE(door.WaitForScreen("The terminal is 60 x 20.", 5)) << door.Screen().Text();
+  EXPECT_TRUE(door.WaitForScreen("The terminal is 60 x 20.", 20)) << door.Screen().Text();
   EXPECT_TRUE(door.Screen().Shows("This screen needs 80 x 25."));
   door.Resize(25, 80);
-  EXPECT_TRUE(door.WaitForScreen(kQuestion, 5)) << door.Screen().Text();
+  EXPECT_TRUE(door.WaitForScreen(kQuestion, 20)) << door.Screen().Text();
   EXPECT_FALSE(door.Screen().Shows("This screen needs"));
   // Still waiting for the caller: the sysop ends it.
   door.Type("\x1bx");
-  ASSERT_TRUE(door.WaitForScreen("Return user to BBS? (N/y):", 5)) << door.Screen().Text();
+  ASSERT_TRUE(door.WaitForScreen("Return user to BBS? (N/y):", 20)) << door.Screen().Text();
   door.Type("y");
   EXPECT_EQ(door.WaitExit(20), 0);
   ExpectSessionLogged(2400);

@@ -16,7 +16,7 @@ struct FieldCase {
   std::string name;
   std::string start;
   int max_length;
-  int mask;
+  CharClassMask mask;
   bool insert;
   std::vector<Key> keys;
   std::string text;  // after the keys

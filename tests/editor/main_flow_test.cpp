@@ -10,6 +10,7 @@
 
 #include "config/settings_file.h"
 #include "editor/menu_page.h"
+#include "editor/settings_pages.h"
 #include "tests/editor/editor_rig.h"
 #include "tests/support/ended_process.h"
 
@@ -104,6 +105,33 @@ TEST(EditorFlow, TitleKeyIsSwallowedAndSaveWritesWhatTheDoorReads) {
   EXPECT_EQ(s.RowText(2).substr(0, 74),
             "CS.CFG has been updated. The previous CS.CFG (if any) has been saved under");
   EXPECT_EQ(s.RowText(3).substr(0, 24), "the file name CSOLD.CFG.");
+}
+
+// Each of the first three entries opens its own settings page (its title on the frame, its
+// first item highlighted), and Esc comes back to the main menu on the same entry.
+TEST(EditorFlow, EachPageEntryOpensItsOwnPageAndComesBackToIt) {
+  TempFolder folder;
+  folder.Write("CS.CFG", CfgBytes(Settings::Defaults()));
+  EditorRig rig(folder.path());
+  TextScreen& s = rig.screen();
+  const std::pair<int, const SettingsPage*> entries[] = {
+      {1, &SystemPage()}, {2, &ModemPage()}, {3, &DialingPage()}};
+  rig.keyboard.Add(kEnterKey);  // the title screen
+  int on = 1;
+  for (const auto& [entry, page] : entries) {
+    AddKeys(rig, Choose(on, entry));
+    on = entry;
+    rig.keyboard.Then([&s, page = page] {
+      EXPECT_NE(s.Text().find("[" + std::string(page->title) + "]"), std::string::npos)
+          << page->title;
+      EXPECT_NE(s.Text().find(std::string(page->items[0].help)), std::string::npos);
+    });
+    rig.keyboard.Add(kEscKey);
+    rig.keyboard.Then([&s, entry = entry] { EXPECT_EQ(HighlightedMainItem(s), entry); });
+  }
+  AddKeys(rig, Choose(on, 6));
+  EXPECT_EQ(RunEditor(rig.editor), 0);
+  EXPECT_TRUE(rig.keyboard.Done());
 }
 
 TEST(EditorFlow, AbandonLeavesTheFolderExactlyAsItWas) {
@@ -332,7 +360,8 @@ TEST(EditorFlow, LoadFailuresReportAndEndAfterFiveSecondsWritingNothing) {
        "Error opening CS.CFG."},
       {"dangling link", [](const TempFolder& f) { fs::create_symlink("nowhere", f / "CS.CFG"); },
        "", "Error opening CS.CFG."},
-      {"31 lines", [](const TempFolder& f) { f.Write("CS.CFG", std::string(31 * 3, 'x')); }, "",
+      {"31 lines",
+       [](const TempFolder& f) { f.Write("CS.CFG", std::string(std::size_t{31} * 3, 'x')); }, "",
        "AN ERROR HAS OCCURED: Error reading CS.CFG!"},
   };
   for (const Road& r : roads) {

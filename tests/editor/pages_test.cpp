@@ -5,6 +5,7 @@
 
 #include "editor/dialogs.h"
 #include "editor/draw.h"
+#include "editor/main_flow.h"
 #include "editor/menu_page.h"
 #include "editor/screen_effects.h"
 #include "editor/settings_pages.h"
@@ -38,18 +39,12 @@ struct PageCase {
   int top, bottom, left, right;
 };
 
-std::vector<MenuItem> ItemsOf(const SettingsPage& page) {
-  std::vector<MenuItem> items;
-  for (const auto& i : page.items) items.push_back({i.label, i.help});
-  return items;
-}
-
 TEST(MenuPage, GeometryTitleLabelsHighlightAndHelpOfTheFourPages) {
   const std::vector<PageCase> cases = {
-      {"main", " MAIN MENU ", {MainMenuItems().begin(), MainMenuItems().end()}, 7, 12, 30, 50},
-      {"system", " SYSTEM MENU ", ItemsOf(SystemPage()), 4, 16, 31, 49},
-      {"modem", " MODEM RELATED ", ItemsOf(ModemPage()), 6, 14, 32, 49},
-      {"dialing", " DIALING ", ItemsOf(DialingPage()), 4, 16, 32, 48},
+      {"main", " MAIN MENU ", MenuItemsOf(MainMenuEntries()), 7, 12, 30, 50},
+      {"system", " SYSTEM MENU ", MenuItemsOf(SystemPage().items), 4, 16, 31, 49},
+      {"modem", " MODEM RELATED ", MenuItemsOf(ModemPage().items), 6, 14, 32, 49},
+      {"dialing", " DIALING ", MenuItemsOf(DialingPage().items), 4, 16, 32, 48},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,11 +91,12 @@ TEST(MenuPage, HighlightWrapsBothWaysAndTheHelpBoxFollows) {
   TextScreen& s = rig.screen();
   DrawBackdrop(rig.editor);
   // Main menu interior rows 7-12, columns 30-50.
+  const std::vector<MenuItem> items = MenuItemsOf(MainMenuEntries());
   auto highlighted = [&](int item) {
-    return [&s, item] {
+    return [&s, &items, item] {
       for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(s.At(6 + i, 30).attr, i == item ? 0x74 : 0x4F) << "item " << i;
-      EXPECT_NE(s.RowText(22).find(std::string(MainMenuItems()[item - 1].help)), std::string::npos);
+      EXPECT_NE(s.RowText(22).find(std::string(items[item - 1].help)), std::string::npos);
     };
   };
   rig.keyboard.Then(highlighted(1));
@@ -116,7 +112,7 @@ TEST(MenuPage, HighlightWrapsBothWaysAndTheHelpBoxFollows) {
   rig.keyboard.Add({kDown, kDown});
   rig.keyboard.Then(highlighted(1));
   rig.keyboard.Add(kEnterKey);
-  EXPECT_EQ(MenuPage(rig.editor, " MAIN MENU ", MainMenuItems(), PageKind::Choice, 1), 1);
+  EXPECT_EQ(MainMenu(rig.editor, 1), 1);
   EXPECT_TRUE(rig.keyboard.Done());
 }
 
@@ -125,7 +121,7 @@ TEST(MenuPage, ActionPageRunsItemsInPlaceAndLeavesByItsLastItem) {
   EditorRig rig(folder.path());
   std::vector<int> ran;
   rig.keyboard.Add({kDown, kEnterKey, kUp, kUp, kEnterKey});
-  const auto items = ItemsOf(ModemPage());
+  const auto items = MenuItemsOf(ModemPage().items);
   MenuPage(rig.editor, " MODEM RELATED ", items, PageKind::Action, 5,
            [&](int i) { ran.push_back(i); });
   EXPECT_EQ(ran, std::vector<int>{2});  // the highlight starts on item 1 whatever was given
@@ -161,7 +157,7 @@ TEST(Dialogs, AskTextShowsTheFieldAndRestoresTheScreen) {
   TextScreen& s = rig.screen();
   FillPattern(s);
   const auto before = s.SaveAll();
-  std::string value = "Sam  ";
+  const std::string value = "Sam  ";
   // Prompt 16, field 35: left = (78 - 16 - 35) / 2 - 1 = 12, field from column 12 + 20.
   rig.keyboard.Then([&] {
     EXPECT_EQ(Chars(s, 10, 14, 29), "Enter Your Name:");
@@ -175,8 +171,7 @@ TEST(Dialogs, AskTextShowsTheFieldAndRestoresTheScreen) {
     EXPECT_EQ(s.CursorShapeStart(), 4);  // overwrite: lower half block
   });
   rig.keyboard.Add({Char('4'), kEnterKey});  // a digit is refused; Enter keeps the blanks
-  AskText(rig.editor, "Enter Your Name:", value, 35, 37);
-  EXPECT_EQ(value, "Sam  ");
+  EXPECT_EQ(AskText(rig.editor, "Enter Your Name:", value, 35, kMaskNoDigits), "Sam  ");
   EXPECT_EQ(s.SaveAll(), before);
 }
 
@@ -185,17 +180,16 @@ TEST(Dialogs, AskTextEscGivesBackAValueLongerThanTheField) {
   EditorRig rig(folder.path());
   const std::string long_path = "c:\\a\\very\\long\\path\\to\\the\\drop\\file\\xy.def";
   ASSERT_EQ(long_path.size(), 43u);
-  std::string value = long_path;
+  const std::string value = long_path;
   rig.keyboard.Then([&] {
     EXPECT_NE(rig.screen().RowText(10).find(long_path), std::string::npos) << "shown whole";
   });
   rig.keyboard.Add({kCtrlEnd, Char('x'), kEscKey});
-  AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, -1);
-  EXPECT_EQ(value, long_path);
-  // Edited and kept with Enter, it is written back whole.
+  EXPECT_EQ(AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, kMaskAny), std::nullopt);
+  // Edited and kept with Enter, it comes back whole.
   rig.keyboard.Add({kEnd, Key{kBackspace, 14}, Char('!'), Char('?'), kEnterKey});
-  AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, -1);
-  EXPECT_EQ(value, long_path.substr(0, 42) + "!");
+  EXPECT_EQ(AskText(rig.editor, "Path to DORINFO1.DEF:", value, 40, kMaskAny),
+            long_path.substr(0, 42) + "!");
 }
 
 TEST(Dialogs, AskYesNoHighlightsAndWraps) {
@@ -205,22 +199,20 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
   FillPattern(s);
   const auto before = s.SaveAll();
   const std::string prompt = "Use PBX dialing?";  // P = 16, left = (78 - 24) / 2 = 27
-  const int yes = 27 + 16 + 2, no = 27 + 16 + 8;
-  auto shows = [&](std::string yes_text, std::string no_text) {
-    return [&s, yes, no, yes_text, no_text] {
+  constexpr int yes = 27 + 16 + 2, no = 27 + 16 + 8;
+  auto shows = [&](const std::string& yes_text, const std::string& no_text) {
+    return [&s, yes_text, no_text] {
       EXPECT_EQ(Chars(s, 10, yes, yes + 4), yes_text);
       EXPECT_EQ(Chars(s, 10, no, no + 3), no_text);
       EXPECT_EQ(s.At(10, yes + 1).attr, yes_text == " YES " ? 0x0F : 0x30);
       EXPECT_EQ(s.At(10, no + 1).attr, no_text == " NO " ? 0x0F : 0x30);
     };
   };
-  int choice = 1;
   rig.keyboard.Then(shows(" YES ", " No "));
   rig.keyboard.Add(kRight);
   rig.keyboard.Then(shows(" Yes ", " NO "));
   rig.keyboard.Add(kEscKey);
-  AskYesNo(rig.editor, prompt, choice);
-  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(AskYesNo(rig.editor, prompt, 1), std::nullopt);
   EXPECT_EQ(s.SaveAll(), before);
 
   struct Road {
@@ -231,11 +223,8 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
   for (const Road& r :
        {Road{2, {kEnterKey}, 2}, Road{2, {kRight, kEnterKey}, 0}, Road{2, {kLeft, kEnterKey}, 1},
         Road{-1, {kLeft, kEnterKey}, 1}, Road{0, {kLeft, kLeft, kEnterKey}, 0}}) {
-    choice = r.given;
-    rig.keyboard.Add(std::initializer_list<Key>{});
     for (Key k : r.keys) rig.keyboard.Add(k);
-    AskYesNo(rig.editor, prompt, choice);
-    EXPECT_EQ(choice, r.result) << "given " << r.given;
+    EXPECT_EQ(AskYesNo(rig.editor, prompt, r.given), r.result) << "given " << r.given;
   }
 }
 
@@ -256,7 +245,6 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
       EXPECT_EQ(Chars(s, 11, 17, 23), "Proceed");
     };
   };
-  int choice = 0;
   rig.keyboard.Then([&] {
     EXPECT_NE(s.RowText(10).find("How to handle duplicate phone numbers?"), std::string::npos);
     EXPECT_NE(s.RowText(9).find("[ Input Desired ]"), std::string::npos);
@@ -265,8 +253,8 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
   rig.keyboard.Add(kLeft);
   rig.keyboard.Then(highlighted(3));
   rig.keyboard.Add(kEscKey);
-  AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, choice);
-  EXPECT_EQ(choice, 0);
+  EXPECT_EQ(AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, 0),
+            std::nullopt);
   EXPECT_EQ(s.SaveAll(), before);
 
   struct Road {
@@ -277,10 +265,10 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
   for (const Road& r : {Road{0, {kEnterKey}, 0}, Road{0, {kRight, kEnterKey}, 1},
                         Road{0, {kLeft, kEnterKey}, 3}, Road{3, {kRight, kEnterKey}, 1},
                         Road{5, {kLeft, kEnterKey}, 1}, Road{2, {kRight, kEnterKey}, 3}}) {
-    choice = r.given;
     for (Key k : r.keys) rig.keyboard.Add(k);
-    AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, choice);
-    EXPECT_EQ(choice, r.result) << "given " << r.given;
+    EXPECT_EQ(AskOneOfThree(rig.editor, "How to handle duplicate phone numbers?", labels, r.given),
+              r.result)
+        << "given " << r.given;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "config/number_text.h"
@@ -19,7 +20,7 @@ using S = Setting;
 const SettingItem& ItemFor(S setting) {
   for (const SettingsPage* page : {&SystemPage(), &ModemPage(), &DialingPage()})
     for (const SettingItem& item : page->items)
-      if (item.kind != ItemKind::Return && item.setting == setting) return item;
+      if (ItemEdits(item, setting)) return item;
   throw std::invalid_argument("no item holds the setting");
 }
 
@@ -58,13 +59,22 @@ TEST_P(SettingsItems, ShowTheirDialogAndWriteTheAnswerAsTheDoorReadsIt) {
   rig.editor.settings = Settings::Defaults();
   rig.editor.settings[c.setting] = c.start;
   TextScreen& s = rig.screen();
+  const std::string_view prompt = std::visit(
+      [](const auto& q) -> std::string_view {
+        if constexpr (requires { q.prompt; })
+          return q.prompt;
+        else
+          return {};
+      },
+      item.question);
+  const auto* text = std::get_if<TextQuestion>(&item.question);
   rig.keyboard.Then([&] {
     const std::string row = s.RowText(10);
-    const auto prompt_at = row.find(item.prompt);
+    const auto prompt_at = row.find(prompt);
     ASSERT_NE(prompt_at, std::string::npos) << row;
-    if (item.kind == ItemKind::Text) {
-      const auto at = prompt_at + item.prompt.size() + 2;
-      const auto width = static_cast<std::size_t>(item.max_length);
+    if (text) {
+      const auto at = prompt_at + prompt.size() + 2;
+      const auto width = static_cast<std::size_t>(text->max_length);
       EXPECT_EQ(row.substr(at, width), "9" + std::string(width - 1, '_'));
       EXPECT_NE(row[at + width], '_');
     }
