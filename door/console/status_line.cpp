@@ -123,6 +123,28 @@ struct DisarmAtEnd {
   }
 };
 
+// The message window's wait from door.WaitStart: the key pressed among `keys` (a key on the
+// last pass still counts), or nothing once the wait has run out. A lost carrier ends the
+// session.
+std::optional<char> WaitForPopupKey(Door& door, PopupWait wait, std::string_view keys,
+                                    BandDuringWait band) {
+  for (;;) {
+    int key = 0;
+    if (const std::optional<Key> local_key = ReadLocalKey(door)) {
+      if (!local_key->extended()) key = local_key->ch;
+    } else if (!door.session.LocalMode) {
+      if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
+      if (!CarrierPresent(door)) throw SessionStop{};
+    }
+    const int limit = wait.seconds.value_or(door.InactivityLimit);
+    const bool last_pass = ElapsedSeconds(door, door.WaitStart) >= limit;
+    if (band == BandDuringWait::Refreshed) RefreshStatusLine(door);
+    if (key > 0 && keys.find(static_cast<char>(key)) != std::string_view::npos)
+      return static_cast<char>(key);
+    if (last_pass) return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::int32_t SessionSeconds(Door& door) {
@@ -183,24 +205,7 @@ std::optional<char> PopupMessage(Door& door, Attr window_attr, Fore text_fg,
   door.WaitStart = NowSeconds(door);
   if (keys.empty()) keys = "\r";
 
-  std::optional<char> pressed;
-  for (;;) {
-    int key = 0;
-    if (const std::optional<Key> local_key = ReadLocalKey(door)) {
-      if (!local_key->extended()) key = local_key->ch;
-    } else if (!door.session.LocalMode) {
-      if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
-      if (!CarrierPresent(door)) throw SessionStop{};
-    }
-    const int limit = wait.seconds.value_or(door.InactivityLimit);
-    const bool last_pass = ElapsedSeconds(door, door.WaitStart) >= limit;
-    if (band == BandDuringWait::Refreshed) RefreshStatusLine(door);
-    if (key > 0 && keys.find(static_cast<char>(key)) != std::string_view::npos) {
-      pressed = static_cast<char>(key);
-      break;
-    }
-    if (last_pass) break;
-  }
+  const std::optional<char> pressed = WaitForPopupKey(door, wait, keys, band);
 
   screen.WriteRect(10, left - 3, 13, right + 1, before);
   if (!door.session.LocalMode) Transmit(door, before_text);
