@@ -242,50 +242,70 @@ void AnsiTerminal::Sequence() {
 }
 
 void AnsiTerminal::Write(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    switch (parse_) {
-      case Parse::kText:
-        if (c == kEscape) {
-          FlushText();
-          parse_ = Parse::kEscape;
-        } else if (IsControl(c)) {
-          FlushText();
-          Feed(std::string_view(&bytes[i], 1));
-          if (c == '\n' && printed) printed('\n');
-        } else if (c >= 0x20 && c < 0x7F) {
-          text_ += static_cast<char>(c);
-        } else {
-          AppendUtf8(text_, kGlyphBase + c);
-        }
-        break;
-      case Parse::kEscape:
-        if (c == '[') {
-          parse_ = Parse::kControl;
-          sequence_.clear();
-        } else {
-          // Only control sequences mean anything here; a lone ESC is dropped.
-          parse_ = Parse::kText;
-          --i;
-        }
-        break;
-      case Parse::kControl:
-        if (c >= 0x20 && c <= 0x3F) {
-          if (sequence_.size() <= kLongestSequence) sequence_ += static_cast<char>(c);
-        } else if (c >= 0x40 && c <= 0x7E) {
-          sequence_ += static_cast<char>(c);
-          Sequence();
-          parse_ = Parse::kText;
-        } else {
-          // Anything else breaks the sequence off and counts on its own.
-          parse_ = Parse::kText;
-          --i;
-        }
-        break;
-    }
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // A byte that breaks a sequence off is read again, as text.
+    if (Take(static_cast<unsigned char>(bytes[i]))) ++i;
   }
   FlushText();
   SyncCursor();
+}
+
+bool AnsiTerminal::Take(unsigned char c) {
+  switch (parse_) {
+    case Parse::kText:
+      TakeText(c);
+      return true;
+    case Parse::kEscape:
+      return TakeAfterEscape(c);
+    case Parse::kControl:
+      return TakeInSequence(c);
+  }
+  return true;
+}
+
+void AnsiTerminal::TakeText(unsigned char c) {
+  if (c == kEscape) {
+    FlushText();
+    parse_ = Parse::kEscape;
+  } else if (IsControl(c)) {
+    FlushText();
+    const char control = static_cast<char>(c);
+    Feed(std::string_view(&control, 1));
+    if (c == '\n' && printed) printed('\n');
+  } else if (c >= 0x20 && c < 0x7F) {
+    text_ += static_cast<char>(c);
+  } else {
+    AppendUtf8(text_, kGlyphBase + c);
+  }
+}
+
+bool AnsiTerminal::TakeAfterEscape(unsigned char c) {
+  if (c != '[') {
+    // Only control sequences mean anything here; a lone ESC is dropped.
+    parse_ = Parse::kText;
+    return false;
+  }
+  parse_ = Parse::kControl;
+  sequence_.clear();
+  return true;
+}
+
+bool AnsiTerminal::TakeInSequence(unsigned char c) {
+  if (c >= 0x20 && c <= 0x3F) {
+    // Parameters and intermediates.
+    if (sequence_.size() <= kLongestSequence) sequence_ += static_cast<char>(c);
+    return true;
+  }
+  if (c < 0x40 || c > 0x7E) {
+    // Anything but a final byte breaks the sequence off and counts on its own.
+    parse_ = Parse::kText;
+    return false;
+  }
+  sequence_ += static_cast<char>(c);
+  Sequence();
+  parse_ = Parse::kText;
+  return true;
 }
 
 void AnsiTerminal::SyncCursor() {

@@ -49,6 +49,13 @@ class AnsiTerminal {
   friend struct AnsiTerminalCallbacks;
   enum class Parse { kText, kEscape, kControl };
 
+  // Takes one byte in the current phase; false when the byte ended the phase without being
+  // used and is to be read again.
+  bool Take(unsigned char c);
+  // Phases: text (glyphs gathered, controls acting), just after ESC, inside ESC [.
+  void TakeText(unsigned char c);
+  bool TakeAfterEscape(unsigned char c);
+  bool TakeInSequence(unsigned char c);
   void Feed(std::string_view bytes);
   void FlushText();
   void Sequence();

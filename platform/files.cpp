@@ -119,6 +119,11 @@ std::optional<std::string> ReadFileStart(const fs::path& path, std::size_t max_b
 
 namespace {
 
+// The folder `path` names a file in ("." for a bare name).
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
 // The name of our temporary for `path` while process `pid` saves it.
 std::string TemporaryPrefix(const fs::path& path) {
   return "." + path.filename().string() + ".cs-";
@@ -257,7 +262,7 @@ void SyncFolder(const fs::path& dir) {
 }  // namespace
 
 void RemoveStaleTemporaries(const fs::path& path) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path dir = FolderOf(path);
   const std::string prefix = TemporaryPrefix(path);
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -284,30 +289,98 @@ enum class LinkHandling {
   ReplaceLink,   // the program's own file: a link standing there is replaced itself
 };
 
-FileSaveResult SaveContent(const fs::path& given, const Content& content, LinkHandling links) {
+FileSaveResult Failed(std::string error) {
   FileSaveResult result;
-  fs::path path = given;
-  if (links == LinkHandling::WriteThrough && !FollowLinks(path, result.error)) return result;
+  result.error = std::move(error);
+  return result;
+}
 
+// Where a save writes, and what stands there now.
+struct SaveTarget {
+  fs::path path;
   struct stat old {};
-  bool exists = ::lstat(path.c_str(), &old) == 0;
-  const bool is_link = exists && S_ISLNK(old.st_mode);
-  if (is_link) exists = false;  // only with ReplaceLink: the link goes, a new file comes
-  if (exists && !S_ISREG(old.st_mode)) {
-    result.error = "not a regular file";
-    return result;
-  }
+  bool exists = false;  // a regular file stands there (a link that is to be replaced does not)
   // Writing in place is what keeps other names sharing the bytes; it must never reach, through
   // a link, a file the program does not own by name.
-  const bool may_write_in_place =
-      exists && (links == LinkHandling::WriteThrough || old.st_nlink == 1);
-  // Other names share these bytes: replacing would split this name off from them.
-  if (exists && old.st_nlink > 1 && links == LinkHandling::WriteThrough)
-    return WriteInPlace(path, content);
+  bool may_write_in_place = false;
+  // Other names share the bytes and keep sharing them: replacing would split this name off.
+  bool keep_sharing = false;
+  std::optional<std::string> refusal;  // why the save cannot go on
+};
 
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  RemoveStaleTemporaries(path);
-  const fs::path temp = OwnTemporaryPath(path);
+SaveTarget LookAtTarget(const fs::path& given, LinkHandling links) {
+  SaveTarget target;
+  target.path = given;
+  std::string error;
+  if (links == LinkHandling::WriteThrough && !FollowLinks(target.path, error)) {
+    target.refusal = error;
+    return target;
+  }
+  target.exists = ::lstat(target.path.c_str(), &target.old) == 0;
+  // Only with ReplaceLink: the link goes, a new file comes.
+  if (target.exists && S_ISLNK(target.old.st_mode)) target.exists = false;
+  if (target.exists && !S_ISREG(target.old.st_mode)) {
+    target.refusal = "not a regular file";
+    return target;
+  }
+  const bool write_through = links == LinkHandling::WriteThrough;
+  target.may_write_in_place = target.exists && (write_through || target.old.st_nlink == 1);
+  target.keep_sharing = target.exists && target.old.st_nlink > 1 && write_through;
+  return target;
+}
+
+// How the temporary's part of a save went.
+struct TemporaryOutcome {
+  bool ok = true;
+  int error = 0;
+  // The disk refused the new bytes themselves (full, failing): writing them over the old file
+  // would fail the same way, halfway through it.
+  bool data_failed = false;
+};
+
+TemporaryOutcome Refused(int error, bool data_failed) {
+  return TemporaryOutcome{.ok = false, .error = error, .data_failed = data_failed};
+}
+
+// The temporary gets the old file's owner and group; true when it has them (or there is no old
+// file).
+bool KeepOwner(int fd, const SaveTarget& target) {
+  if (!target.exists) return true;
+  struct stat mine {};
+  if (::fstat(fd, &mine) != 0) return false;
+  if (mine.st_uid == target.old.st_uid && mine.st_gid == target.old.st_gid) return true;
+  return ::fchown(fd, target.old.st_uid, target.old.st_gid) == 0;
+}
+
+// Writes the new bytes to the temporary with the old file's mode and owner, and flushes them to
+// disk.
+TemporaryOutcome FillTemporary(int fd, const SaveTarget& target, const Content& content) {
+  const int write_fault = SaveFaultAt(SaveStep::WriteTemporary, target.path);
+  if (write_fault != 0) return Refused(write_fault, true);
+  const mode_t mode = target.exists ? (target.old.st_mode & 07777) : 0644;
+  off_t written = 0;
+  if (!WriteContent(fd, content, written) || ::fchmod(fd, mode) != 0) return Refused(errno, true);
+  if (!KeepOwner(fd, target)) return Refused(errno, false);
+  if (::fsync(fd) != 0) return Refused(errno, true);
+  return {};
+}
+
+// Renames the complete temporary over the file.
+TemporaryOutcome RenameOver(const fs::path& temp, const fs::path& path) {
+  if (replace_window_hook) replace_window_hook();
+  const int rename_fault = SaveFaultAt(SaveStep::Rename, path);
+  if (rename_fault != 0) return Refused(rename_fault, false);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return Refused(errno, false);
+  return {};
+}
+
+// The save through a temporary in the file's folder, renamed over the file once it is complete
+// and on disk. Where that cannot be done but the old file may be written in place (and the disk
+// took the new bytes), it is written in place instead.
+FileSaveResult ReplaceThroughTemporary(const SaveTarget& target, const Content& content) {
+  const fs::path dir = FolderOf(target.path);
+  RemoveStaleTemporaries(target.path);
+  const fs::path temp = OwnTemporaryPath(target.path);
   // A temporary with a name outlives a kill: from the moment it has one until it is renamed
   // or removed, hang-up and termination wait.
   std::optional<TerminationSignalsHeld> held;
@@ -318,59 +391,38 @@ FileSaveResult SaveContent(const fs::path& given, const Content& content, LinkHa
   if (fd < 0) {
     const int error = errno;
     // A folder we may not create files in can still hold a file we may write.
-    if (may_write_in_place) return WriteInPlace(path, content);
-    result.error = ErrorText(error);
-    return result;
+    if (target.may_write_in_place) return WriteInPlace(target.path, content);
+    return Failed(ErrorText(error));
   }
-  const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
-  const int write_fault = SaveFaultAt(SaveStep::WriteTemporary, path);
-  if (write_fault != 0) errno = write_fault;
-  off_t written = 0;
-  bool ok = write_fault == 0 && WriteContent(fd, content, written) && ::fchmod(fd, mode) == 0;
-  int error = ok ? 0 : errno;
-  // The disk refused the new bytes themselves (full, failing): writing them over the old file
-  // would fail the same way, halfway through it.
-  bool data_failed = !ok;
-  bool keep_owner_failed = false;
-  if (ok && exists) {
-    struct stat mine {};
-    if (::fstat(fd, &mine) != 0 || ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
-                                    ::fchown(fd, old.st_uid, old.st_gid) != 0))
-      keep_owner_failed = true;
-  }
-  if (ok && !keep_owner_failed && ::fsync(fd) != 0) {
-    ok = false;
-    data_failed = true;
-  }
-  ok = ok && !keep_owner_failed;
+  TemporaryOutcome outcome = FillTemporary(fd, target, content);
   if (!held) held.emplace();
-  if (ok && !named) {
-    ok = NameTemporary(fd, temp);
-    named = ok;
+  if (outcome.ok && !named) {
+    named = NameTemporary(fd, temp);
+    if (!named) outcome = Refused(errno, false);
   }
-  if (!ok && error == 0) error = errno;
   ::close(fd);
-  if (ok && replace_window_hook) replace_window_hook();
-  if (ok) {
-    const int rename_fault = SaveFaultAt(SaveStep::Rename, path);
-    if (rename_fault != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-      ok = false;
-      error = rename_fault != 0 ? rename_fault : errno;
-    }
-  }
-  if (!ok) {
+  if (outcome.ok) outcome = RenameOver(temp, target.path);
+  if (!outcome.ok) {
     if (named) ::unlink(temp.c_str());
     held.reset();
     // The owner could not be kept, or the folder refused the new name: the old file itself
     // may still be writable.
-    if (may_write_in_place && !data_failed) return WriteInPlace(path, content);
-    result.error = ErrorText(error);
-    return result;
+    if (target.may_write_in_place && !outcome.data_failed)
+      return WriteInPlace(target.path, content);
+    return Failed(ErrorText(outcome.error));
   }
   held.reset();
   SyncFolder(dir);  // makes the rename itself durable
+  FileSaveResult result;
   result.ok = true;
   return result;
+}
+
+FileSaveResult SaveContent(const fs::path& given, const Content& content, LinkHandling links) {
+  const SaveTarget target = LookAtTarget(given, links);
+  if (target.refusal) return Failed(*target.refusal);
+  if (target.keep_sharing) return WriteInPlace(target.path, content);
+  return ReplaceThroughTemporary(target, content);
 }
 
 // Copies `from` to `to` and gives the copy `from`'s modification time.
@@ -411,7 +463,7 @@ TerminationSignalsHeld::~TerminationSignalsHeld() { ::sigprocmask(SIG_SETMASK, &
 void SetReplaceWindowHookForTests(void (*hook)()) { replace_window_hook = hook; }
 
 fs::path OwnTemporaryPath(const fs::path& path) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path dir = FolderOf(path);
   return dir / (TemporaryPrefix(path) + std::to_string(::getpid()));
 }
 

@@ -143,17 +143,30 @@ TerminalConsole::TerminalConsole(TextScreen& screen, Poller* poller) : screen_(s
   if (!poller) own_poller_ = std::make_unique<FdPoller>();
   poller_ = poller ? poller : own_poller_.get();
   if (!StandardStreamsAreTerminal() || std::getenv("CS_HEADLESS")) return;
+  if (!StartCurses()) return;
+  active_ = true;
+  DefineExtraKeys();
+  SetUpColours();
+  poller_->WatchReadable(STDIN_FILENO, [this] { TakeKeys(true); });
+  watching_ = true;
+  CheckSize();
+}
+
+bool TerminalConsole::StartCurses() {
   std::setlocale(LC_ALL, "");
   // The glyphs are drawn as Unicode; a terminal session without a UTF-8 locale gets one.
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   if (!std::getenv("ESCDELAY")) set_escdelay(25);
-  if (newterm(nullptr, stdout, stdin) == nullptr) return;
-  active_ = true;
+  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
   raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
+  return true;
+}
+
+void TerminalConsole::DefineExtraKeys() {
   int next_code = kFirstExtraCode;
   for (const ExtraKey& extra : kExtraKeys) {
     int code = key_defined(extra.sequence);
@@ -166,19 +179,19 @@ TerminalConsole::TerminalConsole(TextScreen& screen, Poller* poller) : screen_(s
     }
     extra_keys_[code] = extra.key;
   }
+}
+
+void TerminalConsole::SetUpColours() {
   has_colour_ = has_colors();
-  if (has_colour_) {
-    start_color();
-    colour16_ = COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < (colour16_ ? 16 : 8); ++fg) {
-        const short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-        init_pair(static_cast<short>(1 + bg * (colour16_ ? 16 : 8) + fg), f, kCursesColour[bg]);
-      }
-  }
-  poller_->WatchReadable(STDIN_FILENO, [this] { TakeKeys(true); });
-  watching_ = true;
-  CheckSize();
+  if (!has_colour_) return;
+  start_color();
+  colour16_ = COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16;
+  const int foregrounds = colour16_ ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
+      init_pair(static_cast<short>(1 + bg * foregrounds + fg), f, kCursesColour[bg]);
+    }
 }
 
 TerminalConsole::~TerminalConsole() { Shutdown(); }
@@ -398,45 +411,50 @@ void TerminalConsole::TakeKeys(bool reported_readable) {
     const int r = get_wch(&ch);
     if (r == ERR) break;
     any = true;
-    if (r == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        CheckSize();
-      } else if (auto extra = extra_keys_.find(static_cast<int>(ch)); extra != extra_keys_.end()) {
-        Push(extra->second);
-      } else if (auto k = KeyForCursesCode(static_cast<int>(ch))) {
-        Push(*k);
-      }
-      continue;
-    }
-    if (ch == 27) {
-      // ESC followed at once by a letter is Alt-letter; a lone ESC is ESC.
-      wint_t next = 0;
-      const int r2 = get_wch(&next);
-      if (r2 == OK) {
-        if (auto alt = AltKeyFor(next)) {
-          Push(*alt);
-          continue;
-        }
-        Push(Key{kEsc, 1});
-        unget_wch(static_cast<wchar_t>(next));
-        continue;
-      }
-      Push(Key{kEsc, 1});
-      if (r2 == KEY_CODE_YES) {
-        if (next == KEY_RESIZE)
-          CheckSize();
-        else if (auto k = KeyForCursesCode(static_cast<int>(next)))
-          Push(*k);
-      }
-      continue;
-    }
-    if (auto k = KeyForChar(static_cast<char32_t>(ch))) Push(*k);
+    if (r == KEY_CODE_YES)
+      TakeCursesCode(static_cast<int>(ch));
+    else if (ch == 27)
+      TakeEscape();
+    else if (auto k = KeyForChar(static_cast<char32_t>(ch)))
+      Push(*k);
   }
   if (any) {
     empty_reads_ = 0;
   } else if (reported_readable && ++empty_reads_ >= kEmptyReadsOfGoneTerminal) {
     TerminalGone();
   }
+}
+
+void TerminalConsole::TakeCursesCode(int code) {
+  if (code == KEY_RESIZE) {
+    CheckSize();
+  } else if (auto extra = extra_keys_.find(code); extra != extra_keys_.end()) {
+    Push(extra->second);
+  } else if (auto k = KeyForCursesCode(code)) {
+    Push(*k);
+  }
+}
+
+void TerminalConsole::TakeEscape() {
+  // ESC followed at once by a letter is Alt-letter; a lone ESC is ESC.
+  wint_t next = 0;
+  const int r = get_wch(&next);
+  if (r == OK) {
+    if (auto alt = AltKeyFor(next)) {
+      Push(*alt);
+      return;
+    }
+    Push(Key{kEsc, 1});
+    unget_wch(static_cast<wchar_t>(next));
+    return;
+  }
+  Push(Key{kEsc, 1});
+  if (r != KEY_CODE_YES) return;
+  // A key curses names came right after: only the keys it knows itself count here.
+  if (next == KEY_RESIZE)
+    CheckSize();
+  else if (auto k = KeyForCursesCode(static_cast<int>(next)))
+    Push(*k);
 }
 
 void TerminalConsole::Service() {

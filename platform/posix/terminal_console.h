@@ -69,6 +69,16 @@ class TerminalConsole : public Keyboard {
  private:
   // Takes what the terminal sent; `reported_readable` when the poller said input waits.
   void TakeKeys(bool reported_readable);
+  // A key curses reports by its code (KEY_UP, a resize, a sequence defined for an extra key).
+  void TakeCursesCode(int code);
+  // After ESC: Alt with the letter that came at once, else ESC and what follows on its own.
+  void TakeEscape();
+  // Starts curses on the terminal in raw, unbuffered mode; false when it cannot.
+  bool StartCurses();
+  // Teaches curses the sequences of kExtraKeys it does not know and notes their codes.
+  void DefineExtraKeys();
+  // One colour pair for each PC foreground on each background, where the terminal has colour.
+  void SetUpColours();
   void Push(Key key);
   void CheckSize();
   void ShowTooSmall();

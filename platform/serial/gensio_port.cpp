@@ -125,6 +125,12 @@ long SpeedOf(speed_t s) {
   }
 }
 
+// Why the line went, from gensio's error on a read or a write.
+std::string LineFailure(int err) {
+  return err == GE_REMCLOSE ? "the far end closed the connection"
+                            : std::string("the line failed: ") + gensio_err_to_str(err);
+}
+
 bool IsUsbAdapter(const std::string& path) {
   char real[4096];
   if (!realpath(path.c_str(), real)) return false;
@@ -165,11 +171,7 @@ bool GensioSerialPort::Open(const PortSettings& settings) {
   modem_lines_ = false;
   dtr_untrusted_ = false;
   rx_.clear();
-  tx_.clear();
-  tx_sent_ = 0;
-  wire_.clear();
-  wire_sent_ = 0;
-  urgent_.clear();
+  DropQueuedOutput();
   network_ = false;
   telnet_ = telnet::ComPortClient();
   tx_paused_ = false;
@@ -474,16 +476,20 @@ bool GensioSerialPort::ComControl(const std::string& what, unsigned char command
   return true;
 }
 
-void GensioSerialPort::SetLineGone(const std::string& why) {
-  if (gone_) return;
-  gone_ = true;
-  dcd_ = false;
-  error_ = address_.label + ": " + why;
+void GensioSerialPort::DropQueuedOutput() {
   tx_.clear();
   tx_sent_ = 0;
   wire_.clear();
   wire_sent_ = 0;
   urgent_.clear();
+}
+
+void GensioSerialPort::SetLineGone(const std::string& why) {
+  if (gone_) return;
+  gone_ = true;
+  dcd_ = false;
+  error_ = address_.label + ": " + why;
+  DropQueuedOutput();
   if (io_) {
     gensio_set_read_callback_enable(io_, false);
     gensio_set_write_callback_enable(io_, false);
@@ -495,8 +501,7 @@ int GensioSerialPort::OnEvent(int event, int err, unsigned char* buf, std::size_
   switch (event) {
     case GENSIO_EVENT_READ: {
       if (err) {
-        SetLineGone(err == GE_REMCLOSE ? "the far end closed the connection"
-                                       : std::string("the line failed: ") + gensio_err_to_str(err));
+        SetLineGone(LineFailure(err));
         if (len) *len = 0;
         return 0;
       }
@@ -566,89 +571,101 @@ void GensioSerialPort::Received(const unsigned char* data, std::size_t n) {
 
 void GensioSerialPort::Flush() {
   if (!io_ || gone_) return;
-  // Hands `n` bytes at `p` to gensio: how many it took, or -1 when the line failed.
-  auto write = [this](const char* p, std::size_t n) -> long {
-    gensiods count = 0;
-    const int rv = gensio_write(io_, &count, p, n, nullptr);
-    if (rv) {
-      SetLineGone(rv == GE_REMCLOSE ? "the far end closed the connection"
-                                    : std::string("the line failed: ") + gensio_err_to_str(rv));
-      return -1;
-    }
-    if (count > 0) last_tx_progress_ = Now();
-    return static_cast<long>(count);
-  };
-  // Writes from `from` past `done` bytes already gone; true when all of it went.
-  auto push = [&write, this](std::string& from, std::size_t& done) -> bool {
-    const std::size_t n = from.size() - done;
-    if (n == 0) return true;
-    const long count = write(from.data() + done, n);
-    if (count < 0) return false;
-    done += static_cast<std::size_t>(count);
-    if (done == from.size()) {
-      from.clear();
-      done = 0;
-      return true;
-    }
-    // What went is dropped from the front now and then, not on every write.
-    if (done >= kTxBlock) {
-      from.erase(0, done);
-      done = 0;
-    }
-    gensio_set_write_callback_enable(io_, true);
-    return false;
-  };
-  if (network_) {
-    // Bytes go in the order they are to arrive: what wire_ holds already, then our own
-    // XON/XOFF and telnet commands, then the next block of data. Data up to the next IAC is
-    // written straight from tx_; a block that starts with an IAC goes through wire_, escaped.
-    for (;;) {
-      if (!push(wire_, wire_sent_)) return;
-      if (!urgent_.empty()) {
-        wire_ += urgent_;
-        urgent_.clear();
-        continue;
-      }
-      const std::size_t n = tx_.size() - tx_sent_;
-      if (n == 0 || tx_paused_ || telnet_.Suspended()) return;
-      const char* const start = tx_.data() + tx_sent_;
-      const char* const stop = start + n;
-      const char* found = std::find(start, stop, static_cast<char>(telnet::kIac));
-      const char* const iac = found == stop ? nullptr : found;
-      bool all_went = true;
-      if (iac == start) {
-        const std::size_t block = std::min(kTxBlock, n);
-        telnet::AppendEscaped(wire_, std::string_view(start, block));
-        tx_sent_ += block;
-      } else {
-        const std::size_t run = iac ? static_cast<std::size_t>(iac - start) : n;
-        const long count = write(start, run);
-        if (count < 0) return;
-        tx_sent_ += static_cast<std::size_t>(count);
-        all_went = static_cast<std::size_t>(count) == run;
-      }
-      if (tx_sent_ == tx_.size()) {
-        tx_.clear();
-        tx_sent_ = 0;
-      } else if (tx_sent_ >= kTxBlock && tx_sent_ >= tx_.size() - tx_sent_) {
-        // Dropped from the front once at least as much went as is left, so that moving the
-        // rest down costs no more than what went.
-        tx_.erase(0, tx_sent_);
-        tx_sent_ = 0;
-      }
-      if (!all_went) {
-        gensio_set_write_callback_enable(io_, true);
-        return;
-      }
-    }
+  if (network_)
+    FlushNetwork();
+  else
+    FlushDevice();
+}
+
+long GensioSerialPort::WriteToGensio(const char* p, std::size_t n) {
+  gensiods count = 0;
+  const int rv = gensio_write(io_, &count, p, n, nullptr);
+  if (rv) {
+    SetLineGone(LineFailure(rv));
+    return -1;
   }
+  if (count > 0) last_tx_progress_ = Now();
+  return static_cast<long>(count);
+}
+
+bool GensioSerialPort::PushFrom(std::string& from, std::size_t& done) {
+  const std::size_t n = from.size() - done;
+  if (n == 0) return true;
+  const long count = WriteToGensio(from.data() + done, n);
+  if (count < 0) return false;
+  done += static_cast<std::size_t>(count);
+  if (done == from.size()) {
+    from.clear();
+    done = 0;
+    return true;
+  }
+  // What went is dropped from the front now and then, not on every write.
+  if (done >= kTxBlock) {
+    from.erase(0, done);
+    done = 0;
+  }
+  gensio_set_write_callback_enable(io_, true);
+  return false;
+}
+
+void GensioSerialPort::FlushDevice() {
   std::size_t urgent_done = 0;
-  if (!push(urgent_, urgent_done)) {
+  if (!PushFrom(urgent_, urgent_done)) {
     urgent_.erase(0, urgent_done);
     return;
   }
   if (tx_paused_) return;
-  push(tx_, tx_sent_);
+  PushFrom(tx_, tx_sent_);
+}
+
+void GensioSerialPort::FlushNetwork() {
+  // Bytes go in the order they are to arrive: what wire_ holds already, then our own XON/XOFF
+  // and telnet commands, then the next piece of data.
+  for (;;) {
+    if (!PushFrom(wire_, wire_sent_)) return;
+    if (!urgent_.empty()) {
+      wire_ += urgent_;
+      urgent_.clear();
+      continue;
+    }
+    if (tx_.size() == tx_sent_ || tx_paused_ || telnet_.Suspended()) return;
+    if (!SendDataPiece()) return;
+  }
+}
+
+bool GensioSerialPort::SendDataPiece() {
+  // Data up to the next IAC is written straight from tx_; a block that starts with an IAC goes
+  // through wire_, escaped.
+  const std::size_t n = tx_.size() - tx_sent_;
+  const char* const start = tx_.data() + tx_sent_;
+  const char* const iac = std::find(start, start + n, static_cast<char>(telnet::kIac));
+  bool all_went = true;
+  if (iac == start) {
+    const std::size_t block = std::min(kTxBlock, n);
+    telnet::AppendEscaped(wire_, std::string_view(start, block));
+    tx_sent_ += block;
+  } else {
+    const auto run = static_cast<std::size_t>(iac - start);
+    const long count = WriteToGensio(start, run);
+    if (count < 0) return false;
+    tx_sent_ += static_cast<std::size_t>(count);
+    all_went = static_cast<std::size_t>(count) == run;
+  }
+  DropSentData();
+  if (!all_went) gensio_set_write_callback_enable(io_, true);
+  return all_went;
+}
+
+void GensioSerialPort::DropSentData() {
+  if (tx_sent_ == tx_.size()) {
+    tx_.clear();
+    tx_sent_ = 0;
+  } else if (tx_sent_ >= kTxBlock && tx_sent_ >= tx_.size() - tx_sent_) {
+    // Dropped from the front once at least as much went as is left, so that moving the rest
+    // down costs no more than what went.
+    tx_.erase(0, tx_sent_);
+    tx_sent_ = 0;
+  }
 }
 
 void GensioSerialPort::UpdateReceiveThrottle() {
@@ -788,11 +805,7 @@ void GensioSerialPort::Close() {
     holder_fd_ = -1;
   }
   rx_.clear();
-  tx_.clear();
-  tx_sent_ = 0;
-  wire_.clear();
-  wire_sent_ = 0;
-  urgent_.clear();
+  DropQueuedOutput();
 }
 
 }  // namespace cs::serial

@@ -96,7 +96,25 @@ class GensioSerialPort : public SerialPort {
            std::uint32_t com_value, std::uint32_t* actual, bool* timed_out = nullptr);
   // Data that arrived for the door (after the telnet layer on a network port).
   void Received(const unsigned char* data, std::size_t n);
+  // Hands what waits to gensio, as far as the line takes it; the rest goes when gensio says
+  // the line is ready again.
   void Flush();
+  // A device's bytes: our own XON/XOFF first, then the data.
+  void FlushDevice();
+  // A network port's bytes in the order they are to arrive: what wire_ holds, our own XON/XOFF
+  // and telnet commands, then the data a piece at a time.
+  void FlushNetwork();
+  // One piece of data from tx_ on its way (a run up to the next IAC, or an escaped block that
+  // starts with one); false when the line took less than all of it or failed.
+  bool SendDataPiece();
+  // Drops from tx_'s front what went (all of it, or when that is cheap).
+  void DropSentData();
+  // Writes from `from` past `done` bytes already gone; true when all of it went.
+  bool PushFrom(std::string& from, std::size_t& done);
+  // Hands `n` bytes at `p` to gensio: how many it took, or -1 when the line failed.
+  long WriteToGensio(const char* p, std::size_t n);
+  // Forgets every byte waiting to be sent.
+  void DropQueuedOutput();
   void UpdateReceiveThrottle();
   void SetLineGone(const std::string& why);
   void ReleaseGensio();

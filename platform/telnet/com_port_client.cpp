@@ -26,31 +26,50 @@ void ComPortClient::Agreed() {
 
 // Answers only what changes the state, so two ends never loop on each other.
 void ComPortClient::Negotiation(unsigned char verb, unsigned char option) {
-  const bool server_side = verb == kWill || verb == kWont;  // about what the server does
-  const bool yes = verb == kWill || verb == kDo;
   if (option == kComPort) {
-    if (verb == kDo) {
+    ComPortNegotiation(verb);
+    return;
+  }
+  const bool server_side = verb == kWill || verb == kWont;  // about what the server does
+  if (bool* in_force = OptionInForce(option, server_side)) {
+    FollowOption(verb, option, *in_force);
+    return;
+  }
+  // Anything else is declined, once per request.
+  if (verb == kWill || verb == kDo) Send(server_side ? kDont : kWont, option);
+}
+
+void ComPortClient::ComPortNegotiation(unsigned char verb) {
+  switch (verb) {
+    case kDo:
       Agreed();
-    } else if (verb == kWill) {
+      break;
+    case kWill:
       // Some servers offer the option instead of (or as well as) agreeing to ours.
-      if (!sent_do_com_) Send(kDo, option);
+      if (!sent_do_com_) Send(kDo, kComPort);
       sent_do_com_ = true;
       if (com_port_ != ComPort::Refused) Agreed();
-    } else if (verb == kDont && com_port_ != ComPort::Agreed) {
-      com_port_ = ComPort::Refused;
-    }
-    return;
+      break;
+    case kDont:
+      if (com_port_ != ComPort::Agreed) com_port_ = ComPort::Refused;
+      break;
+    default:
+      break;
   }
-  bool* state = option == kBinary ? &binary_[server_side ? 1 : 0]
-                : option == kSga  ? &sga_[server_side ? 1 : 0]
-                                  : nullptr;
-  if (!state) {
-    // Anything else is declined, once per request.
-    if (yes) Send(server_side ? kDont : kWont, option);
-    return;
-  }
-  if (yes == *state) return;
-  *state = yes;
+}
+
+bool* ComPortClient::OptionInForce(unsigned char option, bool server_side) {
+  const std::size_t side = server_side ? 1 : 0;
+  if (option == kBinary) return &binary_[side];
+  if (option == kSga) return &sga_[side];
+  return nullptr;
+}
+
+void ComPortClient::FollowOption(unsigned char verb, unsigned char option, bool& in_force) {
+  const bool server_side = verb == kWill || verb == kWont;
+  const bool yes = verb == kWill || verb == kDo;
+  if (yes == in_force) return;
+  in_force = yes;
   Send(server_side ? (yes ? kDo : kDont) : (yes ? kWill : kWont), option);
 }
 

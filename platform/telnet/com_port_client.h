@@ -56,6 +56,13 @@ class ComPortClient : private Decoder::Receiver {
   void Dropped(std::string_view) override { ++ignored_; }
   void Send(unsigned char verb, unsigned char option);
   void Agreed();
+  // The server's word on the Com Port option.
+  void ComPortNegotiation(unsigned char verb);
+  // Where the state of an option the client takes (BINARY, SUPPRESS-GO-AHEAD) is kept, for our
+  // side or the server's; null for every other option.
+  bool* OptionInForce(unsigned char option, bool server_side);
+  // A request to turn such an option on or off: taken, and answered when it changes the state.
+  void FollowOption(unsigned char verb, unsigned char option, bool& in_force);
 
   struct AnswerSeen {
     unsigned count = 0;

@@ -76,6 +76,16 @@ class Decoder {
 
  private:
   enum class State { Data, Iac, Verb, Sb, SbIac };
+  // One step in each state that reads byte by byte: after an IAC, inside a subnegotiation, and
+  // after an IAC there. Data runs up to the next IAC are taken whole: TakeDataRun returns where
+  // the run ended (past its IAC).
+  const char* TakeDataRun(const char* p, const char* end, std::string& data);
+  void AfterIac(unsigned char c, std::string& data);
+  void InSubnegotiation(unsigned char c);
+  // `at`: where among the data a subnegotiation ending here comes.
+  void AfterSubnegotiationIac(unsigned char c, std::size_t at, std::vector<Event>& events);
+  // A byte of the subnegotiation kept, or the whole of it marked unusable when it is too long.
+  void KeepSubnegotiationByte(unsigned char c);
   State state_ = State::Data;
   unsigned char verb_ = 0;
   std::string sb_;

@@ -12,8 +12,10 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "tests/support/temp_folder.h"
 
 namespace cs {
@@ -187,6 +189,39 @@ TEST(Files, ADiskThatRefusesTheNewBytesLeavesTheOldFileWhole) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the save must fail";
     EXPECT_EQ(folder.Read("CS.CFG"), old_bytes);
+  }
+}
+
+// The disk failing at a step of a replace: where the new bytes could not be written the old
+// record stays and the save says why; where only the rename failed the record is written in
+// place. Either way the same file keeps the record and no temporary is left.
+TEST(Files, ADiskFaultAtAStepOfTheSaveLosesNoRecord) {
+  struct Case {
+    const char* name;
+    SaveStep step;
+    int error;
+    bool ok;
+    const char* record_after;
+  };
+  const std::vector<Case> cases = {
+      {"no room for the new bytes", SaveStep::WriteTemporary, ENOSPC, false, "old record"},
+      {"the new bytes fail", SaveStep::WriteTemporary, EIO, false, "old record"},
+      {"the rename fails", SaveStep::Rename, EIO, true, "new record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("EXITINFO.BBS", "old record");
+    const ino_t inode = Inode(folder / "EXITINFO.BBS");
+    SetSaveFault([&c](SaveStep step, const fs::path&) { return step == c.step ? c.error : 0; });
+    const FileSaveResult result = SaveWholeFile(folder / "EXITINFO.BBS", "new record");
+    SetSaveFault(nullptr);
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.in_place, c.ok);
+    EXPECT_EQ(result.error, c.ok ? "" : std::system_category().message(c.error));
+    EXPECT_EQ(folder.Read("EXITINFO.BBS"), c.record_after);
+    EXPECT_EQ(Inode(folder / "EXITINFO.BBS"), inode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
   }
 }
 

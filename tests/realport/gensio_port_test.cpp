@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/posix/poller.h"
 #include "tools/modemsim/line_server.h"
@@ -28,7 +29,7 @@ using modemsim::LineServer;
 class ServerThread {
  public:
   explicit ServerThread(double drop_after = -1, Faults faults = {})
-      : line_(drop_after), server_(line_, log_, faults) {
+      : line_(drop_after), server_(line_, log_, std::move(faults)) {
     std::string error;
     if (!server_.Listen(0, &error)) ADD_FAILURE() << error;
     thread_ = std::thread([this] { server_.Run([this] { return stop_.load(); }); });
@@ -55,6 +56,23 @@ class ServerThread {
   LineServer server_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// A pseudo-terminal standing in for a serial device: the port opens `name`, the test is the far
+// end on `master`.
+struct PseudoTerminal {
+  PseudoTerminal() { opened = openpty(&master, &slave, name, nullptr, nullptr) == 0; }
+  ~PseudoTerminal() {
+    if (!opened) return;
+    close(slave);
+    close(master);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  bool opened = false;
 };
 
 class PortTest : public ::testing::Test {
@@ -337,31 +355,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PortTest, DeviceWithoutModemLinesOpensWithAWarningAndCarriesData) {
-  int master = -1, slave = -1;
-  char name[256];
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  auto port = MakePort(name);
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.opened);
+  auto port = MakePort(pty.name);
   ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
   EXPECT_NE(port->Warning().find("cannot report its modem lines"), std::string::npos)
       << port->Warning();
   EXPECT_FALSE(port->CarrierLost());  // cannot tell: treated as on line
-  ASSERT_EQ(write(master, "ring", 4), 4);
+  ASSERT_EQ(write(pty.master, "ring", 4), 4);
   EXPECT_EQ(ReadFor(*port, 4), "ring");
   port->SendString("ATA\r");
   port->Available();  // a poll pushes the output out
   char buf[16] = {};
   std::string got;
-  fcntl(master, F_SETFL, O_NONBLOCK);
+  fcntl(pty.master, F_SETFL, O_NONBLOCK);
   const double until = posix::MonotonicSeconds() + 2;
   while (got.size() < 4 && posix::MonotonicSeconds() < until) {
-    const ssize_t n = read(master, buf, sizeof buf);
+    const ssize_t n = read(pty.master, buf, sizeof buf);
     if (n > 0) got.append(buf, static_cast<std::size_t>(n));
     port->Available();
   }
   EXPECT_EQ(got, "ATA\r");
   port->Close();
-  close(slave);
-  close(master);
+}
+
+// More than a device takes at once: the port writes what the line takes, goes on when gensio
+// says it is ready again, and every byte arrives in order.
+TEST_F(PortTest, ALargeBlockThroughADeviceArrivesWhole) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.opened);
+  auto port = MakePort(pty.name);
+  ASSERT_TRUE(port->Open({1, 8, LineParity::None, 2400, HandshakeKind::Cts})) << port->LastError();
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>('a' + i % 26);
+  std::string got;
+  std::atomic<bool> reader_done{false};
+  fcntl(pty.master, F_SETFL, O_NONBLOCK);
+  std::thread reader([&] {
+    char buf[4096];
+    const double until = posix::MonotonicSeconds() + 10;
+    while (got.size() < data.size() && posix::MonotonicSeconds() < until) {
+      const ssize_t n = read(pty.master, buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else
+        usleep(1000);
+    }
+    reader_done = true;
+  });
+  port->SendString(data);
+  while (!reader_done) port->Available();
+  reader.join();
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+  EXPECT_FALSE(port->LineGone());
+  port->Close();
 }
 
 }  // namespace
@@ -407,36 +455,33 @@ termios LineOf(int fd) {
 // system keeps a pseudo-terminal at eight bits without parity whatever is asked, so the word
 // length and parity cannot be seen here.)
 TEST_F(PortTest, DeviceLineIsSetAsAskedOrLeftAloneAtSpeedZero) {
-  int master = -1, slave = -1;
-  char name[256];
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.opened);
   {
-    auto port = MakePort(name);
+    auto port = MakePort(pty.name);
     ASSERT_TRUE(port->Open({1, 7, LineParity::Even, 2400, HandshakeKind::Cts}))
         << port->LastError();
-    const termios t = LineOf(slave);
+    const termios t = LineOf(pty.slave);
     EXPECT_EQ(cfgetospeed(&t), B2400);
     port->Close();
   }
   {
     // The BBS left the line at 1200, set to hang up on the last close; a locked port keeps
     // the speed.
-    termios t = LineOf(slave);
+    termios t = LineOf(pty.slave);
     cfsetospeed(&t, B1200);
     cfsetispeed(&t, B1200);
     t.c_cflag |= HUPCL;
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-    auto port = MakePort(name);
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
+    auto port = MakePort(pty.name);
     ASSERT_TRUE(port->Open({1, 8, LineParity::None, 0, HandshakeKind::CtsXonXoff}))
         << port->LastError();
-    const termios now = LineOf(slave);
+    const termios now = LineOf(pty.slave);
     EXPECT_EQ(cfgetospeed(&now), B1200);
     port->Close();
     // Letting go of the line does not hang up the caller.
-    EXPECT_FALSE(LineOf(slave).c_cflag & HUPCL);
+    EXPECT_FALSE(LineOf(pty.slave).c_cflag & HUPCL);
   }
-  close(slave);
-  close(master);
 }
 
 }  // namespace
