@@ -159,8 +159,8 @@ int Idle(int seconds) {
   cs::Door& door = *rd.door;
   MeasureWait("waiting at a prompt", [&] {
     door.InactivityLimit = seconds;
-    cs::PromptKey(door, Colour::LightGrey, Colour::Black, "Do you wish to continue? (Y/n):", "YN",
-                  false);
+    cs::PromptKey(door, cs::Colour::LightGrey, cs::Colour::Black,
+                  "Do you wish to continue? (Y/n):", "YN", cs::PromptEnd::NewLine);
   });
   MeasureWait("waiting for the answer to a dial",
               [&] { cs::ModemCommand(door, "ATDT5551234", seconds); });

@@ -76,8 +76,7 @@ long PeakKb() {
 // One scan through the door's own entry point, as the briefing makes it.
 double TimeScan(cs::Door& door, int& matches) {
   const auto start = std::chrono::steady_clock::now();
-  bool duplicate = false;
-  cs::ScanUserBase(door, "3145551234", "3145559999", duplicate);
+  const bool duplicate = cs::ScanUserBase(door, "3145551234", "3145559999").duplicate_found;
   const double s = Seconds(start);
   matches = duplicate ? 1 : 0;
   return s;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "door/base/working_settings.h"
 #include "platform/ansi_terminal.h"
 #include "platform/machine.h"
+#include "platform/screen_colours.h"
 #include "platform/serial_port.h"
 #include "platform/version.h"
 
@@ -26,7 +28,9 @@ struct SessionState {
   std::int32_t ConnectSpeed = 0;
   std::int32_t PortSpeed = 0;
   HandshakeKind Handshake = HandshakeKind::Cts;
-  int FastWrite = 1;
+  // The local screen is written straight into video memory; off (snow checking) every write
+  // waits for the display's retrace.
+  bool FastWrite = true;
   std::string StartTime;  // hh:mm:ss
   bool CallBackStarted = false;
   std::string DataNumber, VoiceNumber;
@@ -51,10 +55,12 @@ struct DropFileInfo {
   std::int32_t SessionDeadline = 0;  // seconds after midnight of the starting day
 };
 
-// The colour state last sent to the caller's terminal; -1 is unset.
+// The colour state last sent to the caller's terminal; each part is unknown until it is sent.
 struct CurrentColour {
-  int fg = -1, bg = -1, bright = -1, blink = -1;
-  bool valid = false;
+  std::optional<Colour> fg;  // the foreground's colour, its brightness included
+  std::optional<Colour> bg;
+  std::optional<bool> bright;
+  std::optional<bool> blink;
 };
 
 // The status band's memory between refreshes, and the time-limit marks.

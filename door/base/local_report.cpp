@@ -8,11 +8,11 @@
 
 namespace cs {
 
-void BeginFatalReport(Door& door, bool beep) {
+void BeginFatalReport(Door& door, Bell bell) {
   TextScreen& screen = door.machine.screen;
   screen.SetColour(colour::Blink + colour::White, colour::Black);
   screen.ClearTextArea();
-  if (beep) screen.Beep();
+  if (bell == Bell::Ring) screen.Beep();
 }
 
 void ReportText(Door& door, Fore fg, std::string_view text) {

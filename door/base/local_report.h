@@ -9,7 +9,8 @@ namespace cs {
 // Reports that only the sysop sees, on the local screen (the caller's line is not touched).
 // A fatal report starts on a screen cleared in blinking bright white on black, with
 // or without the bell, and goes on in light grey.
-void BeginFatalReport(Door& door, bool beep);
+enum class Bell { Quiet, Ring };
+void BeginFatalReport(Door& door, Bell bell);
 // Text in a colour on black at the cursor, without or with a line end.
 void ReportText(Door& door, Fore fg, std::string_view text);
 void ReportLine(Door& door, Fore fg, std::string_view text);

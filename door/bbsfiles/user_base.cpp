@@ -96,6 +96,25 @@ bool SameUserName(std::string_view a, std::string_view b) {
          });
 }
 
+namespace {
+
+// Whether the record's voice number, or else its data number, is one of the caller's. `number`
+// is the scan's one buffer for a record number, reused for every record.
+bool SharesCallerNumber(const CallerNumbers& caller, const UserRecordView& rec,
+                        RecordNumber& number) {
+  const bool voice_maybe = caller.MaybeSharedBy(rec.voice_phone);
+  const bool data_maybe = caller.MaybeSharedBy(rec.data_phone);
+  if (voice_maybe) {
+    number.Set(rec.voice_phone);
+    if (caller.SharedBy(number)) return true;
+  }
+  if (!data_maybe) return false;
+  number.Set(rec.data_phone);
+  return caller.SharedBy(number);
+}
+
+}  // namespace
+
 UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_view user_name,
                               std::string_view data_number, std::string_view voice_number,
                               std::string_view area_code,
@@ -119,21 +138,9 @@ UserBaseScan ScanUserBaseFile(const std::filesystem::path& path, std::string_vie
       return UserBaseScan::ReadError;
     for (std::size_t i = 0; i < want; ++i) {
       const UserRecordView rec = ViewUserRecord(batch.data() + i * UserRecordSize);
-      const bool voice_maybe = caller.MaybeSharedBy(rec.voice_phone);
-      const bool data_maybe = caller.MaybeSharedBy(rec.data_phone);
-      if (!voice_maybe && !data_maybe) continue;
-      bool shared = false;
-      if (voice_maybe) {
-        number.Set(rec.voice_phone);
-        shared = caller.SharedBy(number);
-      }
-      if (!shared && data_maybe) {
-        number.Set(rec.data_phone);
-        shared = caller.SharedBy(number);
-      }
-      if (!shared) continue;
       // The caller's own record, and any other user of the same name, are not counted.
-      if (!SameUserName(rec.name, user_name)) on_match(rec.name);
+      if (SharesCallerNumber(caller, rec, number) && !SameUserName(rec.name, user_name))
+        on_match(rec.name);
     }
     remaining -= want;
   }

@@ -44,8 +44,8 @@ void ReturnToBbsKey(Door& door) {
   screen.SetCursor(24, 1);
 
   door.InactivityLimit = 180;
-  const std::optional<char> answer =
-      PromptKey(door, colour::White, colour::Black, "Return user to BBS? (N/y):", "YyNn\r", true);
+  const std::optional<char> answer = PromptKey(
+      door, colour::White, colour::Black, "Return user to BBS? (N/y):", "YyNn\r", PromptEnd::Erase);
   door.status.local_for_question = false;
   if (made_local) door.session.LocalMode = false;
 

@@ -38,8 +38,7 @@ bool IsAccepted(int code, CharSet char_set) {
 // Makes fg/bg the colours of what follows on both screens, sending a colour change to the
 // caller only when the terminal shows something else.
 void SwitchColours(Door& door, Fore fg, Colour bg) {
-  std::string seq;
-  ColourSequence(door, fg.Number(), ColourNumber(bg), seq, false);
+  const std::string seq = ColourSequence(door, fg, bg, FromColour::Remembered);
   if (!seq.empty() && !door.session.LocalMode && door.drop.AnsiFlag != 0) Transmit(door, seq);
   door.machine.screen.SetColour(fg, bg);
 }
@@ -50,61 +49,82 @@ void DiscardLine(Door& door) {
 
 }  // namespace
 
-std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view prompt,
-                              std::string_view allowed, bool erase) {
-  Machine& m = door.machine;
-  DiscardLine(door);
-  SendText(door, fg, bg, std::string(prompt) + " ");
-  door.WaitStart = NowSeconds(door);
+namespace {
 
+// What one pass of a prompt's wait read: a key (0 for none) and whether the carrier was found
+// gone.
+struct PromptPass {
   char key = 0;
+  bool carrier_lost = false;
+};
+
+// A local key wins; a function or cursor key is never one of the allowed keys. Without a
+// local key a character is taken from the line, and the carrier tested after it.
+PromptPass ReadPromptPass(Door& door) {
+  if (const std::optional<Key> local = ReadWaitKey(door))
+    return {.key = local->extended() ? '\0' : static_cast<char>(local->ch)};
+  if (door.session.LocalMode) return {};
+  PromptPass pass;
+  SerialPort& serial = door.machine.serial;
+  if (serial.Available() > 0) {
+    const int c = serial.ReadChar();
+    if (c >= 0) pass.key = static_cast<char>(c);
+  }
+  pass.carrier_lost = !CarrierPresent(door);
+  return pass;
+}
+
+// Waits for one of `allowed` under the inactivity limit in force, the status line refreshed on
+// every pass. Nothing when the time ran out or the carrier dropped.
+std::optional<char> WaitForAllowedKey(Door& door, std::string_view allowed) {
   for (;;) {
-    std::optional<Key> local = ReadWaitKey(door);
-    bool have = false;
-    if (local) {
-      // A function or cursor key is never one of the allowed keys.
-      if (!local->extended()) {
-        key = static_cast<char>(local->ch);
-        have = true;
-      }
-    } else if (!door.session.LocalMode) {
-      if (m.serial.Available() > 0) {
-        const int c = m.serial.ReadChar();
-        if (c >= 0) {
-          key = static_cast<char>(c);
-          have = true;
-        }
-      }
-      if (!CarrierPresent(door)) return std::nullopt;
-    }
+    const PromptPass pass = ReadPromptPass(door);
+    if (pass.carrier_lost) return std::nullopt;
     if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return std::nullopt;
     RefreshStatusLine(door);
-    if (have && key != 0 && allowed.find(key) != std::string_view::npos) break;
+    if (pass.key != 0 && allowed.find(pass.key) != std::string_view::npos) return pass.key;
   }
-  const std::string typed(1, key);
+}
 
-  if (!erase) {
-    SendLine(door, fg, bg, key == kEnter ? std::string(" ") : typed);
-    return key;
-  }
-  if (key != kEnter) SendText(door, fg, bg, typed);
-
+// After a short pause, wipes the last `count` characters before the cursor (the prompt, its
+// blank and the key) on both screens.
+void WipeBack(Door& door, int count) {
+  Machine& m = door.machine;
   m.clock.WaitTicks(kEraseDelayTicks);
-  const int n = static_cast<int>(prompt.size()) + 2;
   TextScreen& screen = m.screen;
   const int row = screen.CursorRow();
   int col = screen.CursorCol();
-  for (int i = 0; i < n && col > 1; ++i) {
+  for (int i = 0; i < count && col > 1; ++i) {
     --col;
     screen.Put(row, col, Cell{' ', screen.TextAttr()});
   }
   screen.SetCursor(row, col);
   if (!door.session.LocalMode) {
     std::string out = "\b ";
-    for (int i = 0; i < n; ++i) out += "\b\b ";
+    for (int i = 0; i < count; ++i) out += "\b\b ";
     out += '\b';
     Transmit(door, out);
   }
+}
+
+}  // namespace
+
+std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view prompt,
+                              std::string_view allowed, PromptEnd end) {
+  DiscardLine(door);
+  SendText(door, fg, bg, std::string(prompt) + " ");
+  door.WaitStart = NowSeconds(door);
+
+  const std::optional<char> key = WaitForAllowedKey(door, allowed);
+  if (!key) return std::nullopt;
+  const std::string typed(1, *key);
+
+  if (end == PromptEnd::NewLine) {
+    SendLine(door, fg, bg, *key == kEnter ? std::string(" ") : typed);
+    return key;
+  }
+  if (*key != kEnter) SendText(door, fg, bg, typed);
+  WipeBack(door, static_cast<int>(prompt.size()) + 2);
   return key;
 }
 
@@ -113,7 +133,8 @@ namespace {
 // A typed character code under the field's case rule.
 int ApplyCaseRule(int code, CaseRule rule, bool capitalise_next) {
   if (rule == CaseRule::Upper || capitalise_next) {
-    if (code >= 'a' && code <= 'z') code = UpperAscii(static_cast<char>(code));
+    if (code >= 'a' && code <= 'z')
+      code = static_cast<unsigned char>(UpperAscii(static_cast<char>(code)));
   } else if (rule == CaseRule::Lower) {
     if (code >= 'A' && code <= 'Z') code += 32;
   }
@@ -182,24 +203,54 @@ void EraseInput(Door& door, int end_row, int end_col, int col) {
 
 }  // namespace
 
+namespace {
+
+// Shows the prompt and the field in brackets at row/col; a secret already in the field is not
+// shown either.
+void DrawInput(Door& door, const InputField& input, int row, int col, const std::string& field,
+               std::size_t value_length) {
+  std::string shown = field;
+  if (input.mask) shown.replace(0, value_length, value_length, '*');
+  GotoRowCol(door, row, col);
+  SendText(door, input.prompt_attr.fore, input.prompt_attr.back, std::string(input.prompt) + " (");
+  SendText(door, input.field_attr.fore, input.field_attr.back, shown);
+  SendText(door, input.prompt_attr.fore, input.prompt_attr.back, ")");
+}
+
+// Takes the caller's typing into the field until ENTER or ESC, or until the inactivity limit
+// runs out or the carrier drops (TimedOut). Every key the field acts on restarts the limit.
+InputExit TypeIntoField(Door& door, FieldTyping& typing, const InputField& input,
+                        std::size_t width) {
+  door.WaitStart = NowSeconds(door);
+  door.InactivityLimit = 180;
+  for (;;) {
+    const int code = ApplyCaseRule(ReadInputCode(door), input.case_rule, typing.capitalise_next);
+    const bool accepted = IsAccepted(code, input.char_set);
+    if (accepted || code == kEnter || code == kEsc || code == kBackspace)
+      door.WaitStart = NowSeconds(door);
+    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return InputExit::TimedOut;
+    if (!CarrierPresent(door)) return InputExit::TimedOut;
+
+    if (accepted && typing.index <= width) {
+      typing.Type(static_cast<char>(code));
+    } else if (code == kBackspace && typing.index > 1) {
+      typing.Backspace();
+    } else if (code == kEnter || code == kEsc) {
+      return code == kEnter ? InputExit::Enter : InputExit::Escape;
+    }
+  }
+}
+
+}  // namespace
+
 InputResult InputLine(Door& door, const InputField& input) {
-  const std::string_view prompt = input.prompt;
   InputResult result;
   std::string& field = result.text;
   field = input.value;
-  int& row = result.row;
-  int& col = result.col;
-  row = input.row;
-  col = input.col;
   TextScreen& screen = door.machine.screen;
   DiscardLine(door);
   screen.SetCursorVisible(true);
   screen.SetCursorShape(1, 4);
-
-  const Fore prompt_fg = input.prompt_attr.fore;
-  const Colour prompt_bg = input.prompt_attr.back;
-  const Fore field_fg = input.field_attr.fore;
-  const Colour field_bg = input.field_attr.back;
 
   const std::string as_passed = field;
   const std::size_t width = field.size();
@@ -207,52 +258,29 @@ InputResult InputLine(Door& door, const InputField& input) {
   const std::size_t value_length = last == std::string::npos ? 0 : last + 1;
   field.resize(width, ' ');
 
-  if (row == 0) row = screen.CursorRow();
-  if (col == 0) col = screen.CursorCol();
-
-  // A secret already in the field is not shown either.
-  std::string shown = field;
-  if (input.mask) shown.replace(0, value_length, value_length, '*');
-  GotoRowCol(door, row, col);
-  SendText(door, prompt_fg, prompt_bg, std::string(prompt) + " (");
-  SendText(door, field_fg, field_bg, shown);
-  SendText(door, prompt_fg, prompt_bg, ")");
+  result.row = input.row != 0 ? input.row : screen.CursorRow();
+  result.col = input.col != 0 ? input.col : screen.CursorCol();
+  DrawInput(door, input, result.row, result.col, field, value_length);
   const int end_row = screen.CursorRow();
   const int end_col = screen.CursorCol();
 
+  const Fore field_fg = input.field_attr.fore;
+  const Colour field_bg = input.field_attr.back;
   FieldTyping typing{door,     field,      value_length + 1, field_fg,
                      field_bg, input.mask, input.case_rule,  false};
   typing.capitalise_next = input.case_rule == CaseRule::Capitalised && typing.index == 1;
-  const int field_col = col + static_cast<int>(prompt.size()) + 1;
-  GotoRowCol(door, row, field_col + static_cast<int>(typing.index));
+  const int field_col = result.col + static_cast<int>(input.prompt.size()) + 1;
+  GotoRowCol(door, result.row, field_col + static_cast<int>(typing.index));
   SwitchColours(door, field_fg, field_bg);
 
-  door.WaitStart = NowSeconds(door);
-  door.InactivityLimit = 180;
-
-  for (;;) {
-    const int code = ApplyCaseRule(ReadInputCode(door), input.case_rule, typing.capitalise_next);
-    const bool accepted = IsAccepted(code, input.char_set);
-    if (accepted || code == kEnter || code == kEsc || code == kBackspace)
-      door.WaitStart = NowSeconds(door);
-    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return result;
-    if (!CarrierPresent(door)) return result;
-
-    if (accepted && typing.index <= width) {
-      typing.Type(static_cast<char>(code));
-    } else if (code == kBackspace && typing.index > 1) {
-      typing.Backspace();
-    } else if (code == kEnter || code == kEsc) {
-      result.exit = code == kEnter ? InputExit::Enter : InputExit::Escape;
-      if (code == kEsc) field = as_passed;
-      break;
-    }
-  }
+  result.exit = TypeIntoField(door, typing, input, width);
+  if (result.exit == InputExit::TimedOut) return result;
+  if (result.exit == InputExit::Escape) field = as_passed;
 
   screen.SetCursorVisible(false);
-  SwitchColours(door, prompt_fg, prompt_bg);
+  SwitchColours(door, input.prompt_attr.fore, input.prompt_attr.back);
   GotoRowCol(door, end_row, end_col);
-  if (input.erase) EraseInput(door, end_row, end_col, col);
+  if (input.erase) EraseInput(door, end_row, end_col, result.col);
   return result;
 }
 

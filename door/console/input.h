@@ -10,12 +10,16 @@
 
 namespace cs {
 
+// What becomes of a prompt once a key is taken: the key is shown after it and the line ended,
+// or (after the key, unless ENTER, and a short pause) prompt and key are wiped from the line.
+enum class PromptEnd { NewLine, Erase };
+
 // Shows the prompt and waits for one of `allowed` under the inactivity limit in force
 // (door.InactivityLimit, read as the wait goes on: a pop-up of the status line may shorten
 // it). Returns the key taken, or nothing when no allowed key came in time or the carrier
 // dropped.
 std::optional<char> PromptKey(Door& door, Fore fg, Colour bg, std::string_view prompt,
-                              std::string_view allowed, bool erase);
+                              std::string_view allowed, PromptEnd end);
 
 // The characters a field takes.
 enum class CharSet {

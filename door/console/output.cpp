@@ -10,9 +10,23 @@ namespace {
 // ANSI colour codes by PC colour number (0..7); the bright form shares the code.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The eight bright colours follow the eight dark ones.
+bool IsBright(Colour colour) { return colour >= Colour::DarkGrey; }
+// A colour's ANSI code (0..7): a bright colour's is its dark half's.
+int AnsiCode(Colour colour) { return kAnsiColour[ColourNumber(colour) % 8]; }
+
 void SetLocalColour(Door& door, Fore fg, Colour bg) { door.machine.screen.SetColour(fg, bg); }
 
-void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, bool line_end) {
+// The colours of an attribute byte as the mirror of a window sends them: the low four bits
+// the foreground, the high four the background (a blinking cell's, past the eight the
+// terminal has, is not sent).
+Fore ByteForeground(std::uint8_t attr) { return static_cast<Colour>(attr % 16); }
+Colour ByteBackground(std::uint8_t attr) { return static_cast<Colour>(attr / 16); }
+
+enum class LineEnd { None, Sent };
+
+void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, LineEnd end) {
+  const bool line_end = end == LineEnd::Sent;
   TextScreen& screen = door.machine.screen;
   SetLocalColour(door, fg, bg);
   screen.Print(text);
@@ -20,7 +34,7 @@ void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, bool
   if (door.session.LocalMode) return;
 
   std::string out;
-  if (door.drop.AnsiFlag == 1) ColourSequence(door, fg.Number(), ColourNumber(bg), out, false);
+  if (door.drop.AnsiFlag == 1) out = ColourSequence(door, fg, bg, FromColour::Remembered);
   out += text;
   if (line_end) {
     // A line of exactly 80, 160, ... characters has already wrapped on the caller's terminal.
@@ -35,43 +49,33 @@ void SendWithLineEnd(Door& door, Fore fg, Colour bg, std::string_view text, bool
 
 }  // namespace
 
-void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force) {
+std::string ColourSequence(Door& door, Fore fg, Colour bg, FromColour from) {
   CurrentColour& cur = door.colour;
-  if (!cur.valid || force) cur.fg = cur.bg = cur.bright = cur.blink = -1;
+  if (from == FromColour::Unknown) cur = CurrentColour{};
 
-  int blink = 0;
-  if (fg >= 16 && fg <= 31) {
-    blink = 1;
-    fg -= 16;
-  }
-  const int bright = (fg >= 8 && fg <= 15) ? 1 : 0;
+  const bool blink = fg.blink;
+  const bool bright = IsBright(fg.colour);
 
   std::string seq;
-  bool resend_all = false;
-  if (bright < cur.bright || blink < cur.blink) {
+  // Brightness and blink are turned off only by a reset, which then needs the rest again.
+  const bool resend_all = (!bright && cur.bright == true) || (!blink && cur.blink == true);
+  if (resend_all) {
     seq += "0;";
-    resend_all = true;
-    cur.bright = 0;
-    cur.blink = 0;
+    cur.bright = false;
+    cur.blink = false;
   }
-  if ((blink != cur.blink || resend_all) && blink == 1) seq += "5;";
-  if ((bright != cur.bright || resend_all) && bright == 1) seq += "1;";
-  if ((fg != cur.fg || resend_all) && fg >= 0 && fg <= 15)
-    seq += std::to_string(30 + kAnsiColour[fg & 7]) + ";";
-  std::string background;
-  if ((bg != cur.bg || resend_all) && bg >= 0 && bg <= 7)
-    background = std::to_string(40 + kAnsiColour[bg]) + "m";
-  seq += background;
-  if (!seq.empty()) {
-    if (seq.back() == ';') seq.back() = 'm';
-    out += kAnsiPrefix;
-    out += seq;
-  }
-  cur.fg = fg;
+  if (blink && (cur.blink != blink || resend_all)) seq += "5;";
+  if (bright && (cur.bright != bright || resend_all)) seq += "1;";
+  if (cur.fg != fg.colour || resend_all) seq += std::to_string(30 + AnsiCode(fg.colour)) + ";";
+  if ((cur.bg != bg || resend_all) && !IsBright(bg)) seq += std::to_string(40 + AnsiCode(bg)) + "m";
+  cur.fg = fg.colour;
   cur.bg = bg;
   cur.blink = blink;
   cur.bright = bright;
-  cur.valid = true;
+
+  if (seq.empty()) return seq;
+  if (seq.back() == ';') seq.back() = 'm';
+  return std::string(kAnsiPrefix) + seq;
 }
 
 void Transmit(Door& door, std::string_view bytes) {
@@ -101,11 +105,11 @@ void Transmit(Door& door, std::string_view bytes) {
 }
 
 void SendLine(Door& door, Fore fg, Colour bg, std::string_view text) {
-  SendWithLineEnd(door, fg, bg, text, true);
+  SendWithLineEnd(door, fg, bg, text, LineEnd::Sent);
 }
 
 void SendText(Door& door, Fore fg, Colour bg, std::string_view text) {
-  SendWithLineEnd(door, fg, bg, text, false);
+  SendWithLineEnd(door, fg, bg, text, LineEnd::None);
 }
 
 void BlankLines(Door& door, int count) {
@@ -121,7 +125,7 @@ void ClearScreen(Door& door, Fore fg, Colour bg) {
   door.machine.screen.ClearTextArea();
   if (door.session.LocalMode) return;
   std::string out;
-  if (door.drop.AnsiFlag != 0) ColourSequence(door, fg.Number(), ColourNumber(bg), out, true);
+  if (door.drop.AnsiFlag != 0) out = ColourSequence(door, fg, bg, FromColour::Unknown);
   out += std::string(kAnsiPrefix) + "2J";
   Transmit(door, out);
 }
@@ -154,7 +158,8 @@ void MirrorRegion(Door& door, const Rect& interior, std::vector<Cell>& cells, st
     for (int col = first_col; col <= last_col; ++col) {
       const Cell& cell = cells[i++];
       if (cell.attr != last_attr && door.drop.AnsiFlag != 0) {
-        ColourSequence(door, cell.attr % 16, cell.attr / 16, out, force);
+        out += ColourSequence(door, ByteForeground(cell.attr), ByteBackground(cell.attr),
+                              force ? FromColour::Unknown : FromColour::Remembered);
         last_attr = cell.attr;
       }
       out += static_cast<char>(cell.ch);

@@ -8,10 +8,14 @@
 
 namespace cs {
 
-// Appends to `out` the ANSI sequence that takes the caller's terminal from CurrentColour to
-// fg/bg (the PC's numbers: Fore::Number(), ColourNumber()) and remembers the new state; appends
-// nothing when nothing changes. `force` forgets the remembered state first.
-void ColourSequence(Door& door, int fg, int bg, std::string& out, bool force);
+// Where a colour change starts from: the colours the caller's terminal was last sent, or
+// colours unknown (the terminal may show anything: every attribute that is on is sent).
+enum class FromColour { Remembered, Unknown };
+
+// The ANSI sequence that takes the caller's terminal from CurrentColour (or from unknown
+// colours) to fg/bg; remembers the new state. Empty when nothing changes. A bright background
+// has no code of its own and is not sent.
+std::string ColourSequence(Door& door, Fore fg, Colour bg, FromColour from);
 
 // Text in fg/bg on both screens, with (SendLine) or without (SendText) a line end. Ends the
 // session when the carrier is gone after sending.

@@ -99,9 +99,8 @@ void EnforceTimeLimit(Door& door) {
   if (door.drop.SessionDeadline <= st.now && !st.expiry_handled) {
     st.expiry_handled = true;
     door.InactivityLimit = 10;
-    std::string keys = "\r ";
     PopupMessage(door, kMessageWindowAttr, kMessageFore, "Your time for the day has expired.",
-                 door.InactivityLimit, keys, true);
+                 kWaitInactivityLimit, "\r ", BandDuringWait::Still);
     LogLine(door, "  User's time limit has expired.");
     // Before the call-back the caller goes back to the BBS still connected; after it the
     // line is dropped and the waiting code's next carrier test ends the session.
@@ -111,10 +110,8 @@ void EnforceTimeLimit(Door& door) {
   }
   if (door.drop.SessionDeadline - st.now <= 120 && !st.warning_shown) {
     st.warning_shown = true;
-    int limit = 15;
-    std::string keys = "\r";
     PopupMessage(door, kMessageWindowAttr, kMessageFore, "Less than 2 minutes left. Hurry up!",
-                 limit, keys, false);
+                 PopupWaitSeconds(15), "\r", BandDuringWait::Refreshed);
   }
 }
 
@@ -125,6 +122,28 @@ struct DisarmAtEnd {
     if (door.TimeRunning) DisarmHotKeys(door);
   }
 };
+
+// The message window's wait from door.WaitStart: the key pressed among `keys` (a key on the
+// last pass still counts), or nothing once the wait has run out. A lost carrier ends the
+// session.
+std::optional<char> WaitForPopupKey(Door& door, PopupWait wait, std::string_view keys,
+                                    BandDuringWait band) {
+  for (;;) {
+    int key = 0;
+    if (const std::optional<Key> local_key = ReadLocalKey(door)) {
+      if (!local_key->extended()) key = local_key->ch;
+    } else if (!door.session.LocalMode) {
+      if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
+      if (!CarrierPresent(door)) throw SessionStop{};
+    }
+    const int limit = wait.seconds.value_or(door.InactivityLimit);
+    const bool last_pass = ElapsedSeconds(door, door.WaitStart) >= limit;
+    if (band == BandDuringWait::Refreshed) RefreshStatusLine(door);
+    if (key > 0 && keys.find(static_cast<char>(key)) != std::string_view::npos)
+      return static_cast<char>(key);
+    if (last_pass) return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -149,12 +168,13 @@ void RefreshStatusLine(Door& door) {
   if (door.TimeRunning) EnforceTimeLimit(door);
 }
 
-void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view message, int& limit,
-                  std::string& keys, bool no_status) {
+std::optional<char> PopupMessage(Door& door, Attr window_attr, Fore text_fg,
+                                 std::string_view message, PopupWait wait, std::string_view keys,
+                                 BandDuringWait band) {
   TextScreen& screen = door.machine.screen;
   const int cursor_row = screen.CursorRow();
   const int cursor_col = screen.CursorCol();
-  if (message.size() > 70) return;
+  if (message.size() > 70) return std::nullopt;
 
   const int width = static_cast<int>(message.size()) + 2;
   const int left = (kScreenCols - width) / 2;
@@ -185,26 +205,12 @@ void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view m
   door.WaitStart = NowSeconds(door);
   if (keys.empty()) keys = "\r";
 
-  for (;;) {
-    int key = 0;
-    if (const std::optional<Key> local_key = ReadLocalKey(door)) {
-      if (!local_key->extended()) key = local_key->ch;
-    } else if (!door.session.LocalMode) {
-      if (door.machine.serial.Available() > 0) key = door.machine.serial.ReadChar();
-      if (!CarrierPresent(door)) throw SessionStop{};
-    }
-    const bool last_pass = ElapsedSeconds(door, door.WaitStart) >= limit;
-    if (!no_status) RefreshStatusLine(door);
-    if (key > 0 && keys.find(static_cast<char>(key)) != std::string::npos) {
-      keys = std::string(1, static_cast<char>(key));
-      break;
-    }
-    if (last_pass) break;
-  }
+  const std::optional<char> pressed = WaitForPopupKey(door, wait, keys, band);
 
   screen.WriteRect({10, left - 3, 13, right + 1}, before);
   if (!door.session.LocalMode) Transmit(door, before_text);
   GotoRowCol(door, cursor_row, cursor_col);
+  return pressed;
 }
 
 }  // namespace cs

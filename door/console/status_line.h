@@ -15,10 +15,23 @@ namespace cs {
 // each pass.
 void RefreshStatusLine(Door& door);
 
+// How long a message window waits: a fixed number of seconds, or the inactivity limit in
+// force, read as the wait goes on (a hot key's own prompt during the wait may change it).
+struct PopupWait {
+  std::optional<int> seconds;
+};
+inline constexpr PopupWait kWaitInactivityLimit{};
+constexpr PopupWait PopupWaitSeconds(int seconds) { return {seconds}; }
+
+// Whether the status band goes on being refreshed (with the hot keys and the time limit it
+// serves) while a message window waits.
+enum class BandDuringWait { Refreshed, Still };
+
 // A one-line message in a framed window on both screens; waits for one of `keys` (ENTER when
-// empty) or for `limit` seconds. `keys` returns the key pressed.
-void PopupMessage(Door& door, Attr window_attr, Fore text_fg, std::string_view message, int& limit,
-                  std::string& keys, bool no_status);
+// empty) or until the wait runs out. Returns the key pressed, nothing when the wait ran out.
+std::optional<char> PopupMessage(Door& door, Attr window_attr, Fore text_fg,
+                                 std::string_view message, PopupWait wait, std::string_view keys,
+                                 BandDuringWait band);
 
 // The time of day in whole seconds on the scale of SessionDeadline (seconds after the midnight
 // before the door started): 86400 is added once midnight has passed.

@@ -79,6 +79,53 @@ PieceEnd ReadPiece(Reader& in, std::string& piece) {
   }
 }
 
+// Sends the file piece by piece as raw text, each with a line end. A failed read shows as an
+// empty line and ends the text; so does Ctrl-Z at the start of a piece. Returns Shown or
+// ReadFault for how the text ended, NoAnswer when the carrier was lost while it was sent.
+// LocalMode is read afresh each time: a sysop's hot key may change it during the sending.
+TextFileResult SendPieces(Door& door, Reader& file) {
+  PieceEnd end = PieceEnd::More;
+  std::string piece;
+  while (end == PieceEnd::More) {
+    end = ReadPiece(file, piece);
+    if (end == PieceEnd::Fault) piece.clear();
+    if (!piece.empty() && piece.front() == kCtrlZ) {
+      piece.clear();
+      end = PieceEnd::EndOfFile;
+    }
+    SendRaw(door, piece + "\r\n");
+    if (!door.session.LocalMode && !CarrierPresent(door)) return TextFileResult::NoAnswer;
+  }
+  return end == PieceEnd::Fault ? TextFileResult::ReadFault : TextFileResult::Shown;
+}
+
+// Waits for ENTER from either side for 120 seconds after the last key; any key restarts the
+// limit. False when the time ran out or the carrier was lost.
+bool WaitForEnterAfterText(Door& door) {
+  Machine& m = door.machine;
+  door.WaitStart = NowSeconds(door);
+  door.InactivityLimit = 120;
+  for (;;) {
+    int key = -1;
+    if (std::optional<Key> k = ReadWaitKey(door)) {
+      key = k->ch;
+      door.WaitStart = NowSeconds(door);
+    } else if (!door.session.LocalMode) {
+      if (m.serial.Available() > 0) {
+        key = m.serial.ReadChar();
+        door.WaitStart = NowSeconds(door);
+      }
+      if (!CarrierPresent(door)) return false;
+    }
+    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit) return false;
+    RefreshStatusLine(door);
+    if (key == kEnter) {
+      if (!door.session.LocalMode) m.serial.DiscardInput();
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
 TextFileResult ShowTextFile(Door& door, const std::filesystem::path& path) {
@@ -89,50 +136,11 @@ TextFileResult ShowTextFile(Door& door, const std::filesystem::path& path) {
   if (!opened) return TextFileResult::NotReadable;
   auto file = std::make_unique<Reader>(opened);
 
-  Machine& m = door.machine;
-  // LocalMode is read afresh each time: a sysop's hot key may change it during the wait.
-  const bool& local = door.session.LocalMode;
-  if (!local) m.serial.DiscardInput();
-
-  PieceEnd end = PieceEnd::More;
-  std::string piece;
-  while (end == PieceEnd::More) {
-    end = ReadPiece(*file, piece);
-    // A failed read shows as an empty line; Ctrl-Z at the start of a piece ends the text.
-    if (end == PieceEnd::Fault) piece.clear();
-    if (!piece.empty() && piece.front() == kCtrlZ) {
-      piece.clear();
-      end = PieceEnd::EndOfFile;
-    }
-    SendRaw(door, piece + "\r\n");
-    if (!local && !CarrierPresent(door)) return TextFileResult::NoAnswer;
-  }
+  if (!door.session.LocalMode) door.machine.serial.DiscardInput();
+  const TextFileResult sent = SendPieces(door, *file);
+  if (sent == TextFileResult::NoAnswer) return sent;
   file.reset();
-  const TextFileResult answered =
-      end == PieceEnd::Fault ? TextFileResult::ReadFault : TextFileResult::Shown;
-
-  door.WaitStart = NowSeconds(door);
-  door.InactivityLimit = 120;
-  for (;;) {
-    int key = -1;
-    if (std::optional<Key> k = ReadWaitKey(door)) {
-      key = k->ch;
-      door.WaitStart = NowSeconds(door);
-    } else if (!local) {
-      if (m.serial.Available() > 0) {
-        key = m.serial.ReadChar();
-        door.WaitStart = NowSeconds(door);
-      }
-      if (!CarrierPresent(door)) return TextFileResult::NoAnswer;
-    }
-    if (ElapsedSeconds(door, door.WaitStart) >= door.InactivityLimit)
-      return TextFileResult::NoAnswer;
-    RefreshStatusLine(door);
-    if (key == kEnter) {
-      if (!local) m.serial.DiscardInput();
-      return answered;
-    }
-  }
+  return WaitForEnterAfterText(door) ? sent : TextFileResult::NoAnswer;
 }
 
 }  // namespace cs

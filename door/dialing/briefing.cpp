@@ -28,9 +28,9 @@ void Lines(Door& door, Fore fg, std::initializer_list<const char*> lines) {
 // Asks for one of `keys` with the inactivity limit given (or the one in force when 0); a
 // time-out or a lost carrier ends the session. Returns the key taken.
 char AskKey(Door& door, Fore fg, const std::string& prompt, const std::string& keys, int limit,
-            bool erase) {
+            PromptEnd end) {
   if (limit > 0) door.InactivityLimit = limit;
-  const std::optional<char> answer = PromptKey(door, fg, colour::Black, prompt, keys, erase);
+  const std::optional<char> answer = PromptKey(door, fg, colour::Black, prompt, keys, end);
   if (!answer) throw SessionStop{};
   return *answer;
 }
@@ -105,7 +105,8 @@ void ShowTollPolicy(Door& door) {
   BlankLines(door, 2);
   door.InactivityLimit = 60;
   PromptKey(door, colour::White, colour::Black,
-            "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", "\r", true);
+            "  <WAITING> Please press enter to return to " + cfg.BbsName + ".", "\r",
+            PromptEnd::Erase);
   throw SessionStop{};
 }
 
@@ -121,7 +122,7 @@ void SimulationStep(Door& door, int row, Fore fg, const char* explanation, int s
 
 void NextStepPrompt(Door& door, Fore fg, const std::string& prompt) {
   GotoRowCol(door, 21, 1);
-  AskKey(door, fg, prompt, std::string(1, kEnter), 120, true);
+  AskKey(door, fg, prompt, std::string(1, kEnter), 120, PromptEnd::Erase);
 }
 
 void RunSimulation(Door& door) {
@@ -137,7 +138,8 @@ void RunSimulation(Door& door) {
   GotoRowCol(door, 21, 1);
   const char begin =
       AskKey(door, colour::White,
-             "Press enter to begin simulation, A to abort (CR,a):", std::string("\rAa"), 120, true);
+             "Press enter to begin simulation, A to abort (CR,a):", std::string("\rAa"), 120,
+             PromptEnd::Erase);
   if (begin == 'A' || begin == 'a') return;
 
   const std::string next = "Press enter for the next step.";
@@ -164,8 +166,8 @@ void RunSimulation(Door& door) {
 
 }  // namespace
 
-UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
-                                  int dupe_handling, bool& lock_out) {
+ScreenedNumbers BriefingIntroduction(Door& door, const std::string& data_number,
+                                     const std::string& voice_number, int dupe_handling) {
   const WorkingSettings& cfg = door.cfg;
   ClearScreen(door, colour::Yellow, colour::Black);
   SendText(door, colour::Yellow, colour::Black, "Welcome to ");
@@ -202,15 +204,15 @@ UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::str
   const bool enter_only = ShowLongDistancePolicy(door);
   ShowTollPolicy(door);
   BlankLines(door, 1);
-  const char answer =
-      enter_only
-          ? AskKey(door, colour::Yellow, "  Press ENTER to continue. (CR)", "\r", 180, true)
-          : AskKey(door, colour::Yellow, "  Do you want to continue? (Y/n)", "\rYynN", 180, true);
+  const char answer = enter_only ? AskKey(door, colour::Yellow, "  Press ENTER to continue. (CR)",
+                                          "\r", 180, PromptEnd::Erase)
+                                 : AskKey(door, colour::Yellow, "  Do you want to continue? (Y/n)",
+                                          "\rYynN", 180, PromptEnd::Erase);
   ClearScreen(door, colour::Yellow, colour::Black);
   if (IsNo(answer)) TerminatedByCaller(door);
 
-  CompletePhoneNumbers(door, data_number, voice_number);
-  return ScreenPhoneNumbers(door, data_number, voice_number, dupe_handling, lock_out);
+  const PhoneNumbers completed = CompletePhoneNumbers(door, {data_number, voice_number});
+  return ScreenPhoneNumbers(door, completed.data_number, completed.voice_number, dupe_handling);
 }
 
 void BriefingInstructions(Door& door) {
@@ -255,14 +257,15 @@ void BriefingInstructions(Door& door) {
          "  letters ATA as you type them. Don't worry about that; just make sure that",
          "  the ATA command has been entered."});
   BlankLines(door, 1);
-  AskKey(door, colour::LightRed, "  <WAITING> Please press enter to continue.", "\r", 280, false);
+  AskKey(door, colour::LightRed, "  <WAITING> Please press enter to continue.", "\r", 280,
+         PromptEnd::NewLine);
 
   ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
   door.InactivityLimit = 120;
-  const std::optional<char> simulation =
-      PromptKey(door, colour::LightRed, colour::Black,
-                "  Would you like to see a simulation of the ATA command (Y,n):", "\rYyNn", true);
+  const std::optional<char> simulation = PromptKey(
+      door, colour::LightRed, colour::Black,
+      "  Would you like to see a simulation of the ATA command (Y,n):", "\rYyNn", PromptEnd::Erase);
   // A time-out here is left to the next prompt; a lost carrier ends the session before the
   // screen is cleared, since the modem would read the clearing as a command.
   if (!simulation && !CarrierPresent(door)) throw SessionStop{};
@@ -289,7 +292,7 @@ CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
     SendLine(door, colour::LightCyan, colour::Black, "  2 - (Voice or home)    " + voice_number);
     BlankLines(door, 1);
     choice = AskKey(door, colour::White, "  Which of these numbers shall I call? (1 or 2):", "12",
-                    180, false);
+                    180, PromptEnd::NewLine);
   }
   const std::string number = choice == '2' ? voice_number : data_number;
   BlankLines(door, 2);
@@ -309,7 +312,7 @@ CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
          "  the process for a few minutes. Do NOT call back for at least 4 minutes",
          "  as we will be trying to call you."});
   BlankLines(door, 1);
-  AskKey(door, colour::White, "  <WAITING> Please press enter.", "\r", 0, false);
+  AskKey(door, colour::White, "  <WAITING> Please press enter.", "\r", 0, PromptEnd::NewLine);
 
   ClearScreen(door, colour::LightGrey, colour::Black);
   BlankLines(door, 1);
@@ -322,9 +325,9 @@ CallBackPlan BriefingQuestionnaire(Door& door, const std::string& data_number,
   BlankLines(door, 2);
   SendLine(door, colour::Blink + colour::LightMagenta, colour::Black,
            "  This is your last chance to bail out.");
-  const std::optional<char> last_chance =
-      PromptKey(door, colour::White, colour::Black,
-                "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", false);
+  const std::optional<char> last_chance = PromptKey(
+      door, colour::White, colour::Black,
+      "  Press ENTER to disconnect & verify, A to abort (CR, a):", "\rAa", PromptEnd::NewLine);
   if (!last_chance || (*last_chance != 'A' && *last_chance != 'a')) {
     LogLine(door, "  User opted to disconnect and begin verification at " + dial_number + ".");
     if (!last_chance) throw SessionStop{};

@@ -5,6 +5,7 @@
 #include "door/base/door.h"
 #include "door/bbsfiles/user_base.h"
 #include "door/dialing/dial_decision.h"
+#include "door/dialing/screening.h"
 
 namespace cs {
 
@@ -12,11 +13,11 @@ namespace cs {
 // runs in order. Every way out other than the normal return ends the session inside.
 
 // Greets the caller, explains the procedure and the long-distance and toll policy, lets him
-// back out, completes and screens his numbers. `lock_out` comes back set when a number is
-// barred. A user base that is missing or fails to read stops the introduction at once: the
-// scan's result says so (Scanned otherwise).
-UserBaseScan BriefingIntroduction(Door& door, std::string& data_number, std::string& voice_number,
-                                  int dupe_handling, bool& lock_out);
+// back out, completes and screens his numbers (they come in without dashes). What comes back
+// are the numbers as screened and whether one is barred; a user base that is missing or fails
+// to read stops the introduction at once, and the result's scan says so.
+ScreenedNumbers BriefingIntroduction(Door& door, const std::string& data_number,
+                                     const std::string& voice_number, int dupe_handling);
 
 // Teaches the caller to make his modem answer (ATA at RING), with an optional simulation.
 void BriefingInstructions(Door& door);

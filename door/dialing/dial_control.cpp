@@ -1,5 +1,7 @@
 #include "door/dialing/dial_control.h"
 
+#include <optional>
+
 #include "platform/ascii_text.h"
 
 namespace cs {
@@ -19,8 +21,14 @@ std::string_view EffectiveContext(const ControlContext& state, std::string_view 
   return state.all ? AreaOf(number) : std::string_view(state.context);
 }
 
-StageOutcome Decide(DialForm form, bool long_distance_call, bool during_ld_hours = false) {
-  return {StageResult::Decided, form, long_distance_call, during_ld_hours};
+// Whether a call the file decides costs the board.
+enum class Cost { Local, LongDistance };
+
+StageOutcome Decide(DialForm form, Cost cost) {
+  return {.result = StageResult::Decided,
+          .form = form,
+          .long_distance_call = cost == Cost::LongDistance,
+          .during_ld_hours = false};
 }
 
 }  // namespace
@@ -61,6 +69,52 @@ std::string ExchangePattern(const ControlContext& state, std::string_view exchan
   return std::string(EffectiveContext(state, number)) + "-" + std::string(exch);
 }
 
+namespace {
+
+// What an exchange line says about N in the file's running state: a decision, or nothing
+// (the file reads on).
+std::optional<StageOutcome> JudgeExchangeLine(const ControlContext& state,
+                                              std::string_view exchange, std::string_view number,
+                                              const DialRules& rules, bool absolute,
+                                              const std::function<bool()>& toll_question) {
+  const std::string_view context = EffectiveContext(state, number);
+  const bool other_area = context != rules.area_code;
+  const std::size_t at = number.find(ExchangePattern(state, exchange, number));
+  const bool occurs = at != std::string_view::npos;
+
+  if (state.distance_mode == "EXT") {
+    if (occurs) return Decide(DialForm::OnePlusFull, Cost::LongDistance);
+    return std::nullopt;
+  }
+  if (state.distance_mode == "LOF" && absolute && other_area && occurs) {
+    if (rules.long_distance && rules.ld_hours_now)
+      return StageOutcome{.result = StageResult::Decided,
+                          .form = DialForm::OnePlusFull,
+                          .long_distance_call = true,
+                          .during_ld_hours = true};
+    return StageOutcome{.result = StageResult::LongDistanceRefused,
+                        .form = DialForm::OnePlusFull,
+                        .long_distance_call = true,
+                        .during_ld_hours = false};
+  }
+  // Only a pattern starting within the area code or the exchange counts from here on.
+  if (!occurs || at >= 7) return std::nullopt;
+  if (other_area && state.distance_mode == "LON")
+    return Decide(DialForm::OnePlusFull, Cost::LongDistance);
+  if (state.prefix_mode == "NO1") return Decide(DialForm::Local, Cost::Local);
+  if (state.prefix_mode == "1+#") return Decide(DialForm::OnePlusLocal, Cost::Local);
+  // ?TC or ?TA: the caller knows whether the call costs.
+  if (!toll_question()) return Decide(DialForm::Local, Cost::Local);
+  if (state.prefix_mode == "?TA")
+    return StageOutcome{.result = StageResult::HandedOver,
+                        .form = DialForm::Local,
+                        .long_distance_call = false,
+                        .during_ld_hours = false};
+  return Decide(DialForm::OnePlusLocal, Cost::LongDistance);
+}
+
+}  // namespace
+
 StageOutcome RunControlStage(const std::function<bool(std::string&)>& next_piece,
                              std::string_view number, const DialRules& rules, bool absolute,
                              const std::function<bool()>& toll_question) {
@@ -73,30 +127,9 @@ StageOutcome RunControlStage(const std::function<bool(std::string&)>& next_piece
       ApplyContextLine(state, line.text);
       continue;
     }
-
-    const std::string_view context = EffectiveContext(state, number);
-    const bool other_area = context != rules.area_code;
-    const std::size_t at = number.find(ExchangePattern(state, line.text, number));
-    const bool occurs = at != std::string_view::npos;
-
-    if (state.distance_mode == "EXT") {
-      if (occurs) return Decide(DialForm::OnePlusFull, true);
-      continue;
-    }
-    if (state.distance_mode == "LOF" && absolute && other_area && occurs) {
-      if (rules.long_distance && rules.ld_hours_now)
-        return Decide(DialForm::OnePlusFull, true, true);
-      return {StageResult::LongDistanceRefused, DialForm::OnePlusFull, true, false};
-    }
-    // Only a pattern starting within the area code or the exchange counts from here on.
-    if (!occurs || at >= 7) continue;
-    if (other_area && state.distance_mode == "LON") return Decide(DialForm::OnePlusFull, true);
-    if (state.prefix_mode == "NO1") return Decide(DialForm::Local, false);
-    if (state.prefix_mode == "1+#") return Decide(DialForm::OnePlusLocal, false);
-    // ?TC or ?TA: the caller knows whether the call costs.
-    if (!toll_question()) return Decide(DialForm::Local, false);
-    if (state.prefix_mode == "?TA") return {StageResult::HandedOver, DialForm::Local, false, false};
-    return Decide(DialForm::OnePlusLocal, true);
+    if (const std::optional<StageOutcome> decided =
+            JudgeExchangeLine(state, line.text, number, rules, absolute, toll_question))
+      return *decided;
   }
   return {};
 }

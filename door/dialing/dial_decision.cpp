@@ -20,7 +20,7 @@ constexpr std::size_t kControlReadWindow = 45;
 // A yes/no question where ENTER means no; a time-out or lost carrier ends the session.
 bool AskYesNo(Door& door, const std::string& prompt) {
   const std::optional<char> key =
-      PromptKey(door, colour::White, colour::Black, prompt, "\rNnYy", false);
+      PromptKey(door, colour::White, colour::Black, prompt, "\rNnYy", PromptEnd::NewLine);
   if (!key) throw SessionStop{};
   return *key == 'Y' || *key == 'y';
 }
@@ -56,7 +56,8 @@ bool AskCouldBeToll(Door& door) {
   return AskYesNo(door, "  COULD this be a toll or long distance call? (i.e. 1 + number) (N/y)");
 }
 
-void RefuseLongDistance(Door& door, bool area_code_wording) {
+void RefuseLongDistance(Door& door, RefusedBy refused_by) {
+  const bool area_code_wording = refused_by == RefusedBy::ControlFile;
   const Fore fg = area_code_wording ? colour::Yellow : colour::LightRed;
   BlankLines(door, 1);
   LogLine(door, "  User has requested to make a long distance call out of LD hours.");
@@ -136,7 +137,7 @@ DialDecision MakeDialDecision(Door& door, const std::string& number, Usage dial_
           mode = Usage::Partial;
           break;
         case StageResult::LongDistanceRefused:
-          RefuseLongDistance(door, true);
+          RefuseLongDistance(door, RefusedBy::ControlFile);
         case StageResult::Undecided:
           break;
       }
@@ -154,7 +155,7 @@ DialDecision MakeDialDecision(Door& door, const std::string& number, Usage dial_
   }
   const RulesOutcome rules = JudgeByRules(could_be, number, CurrentDialRules(door));
   decision.long_distance_call = rules.long_distance_call;
-  if (rules.refusal == Refusal::LongDistance) RefuseLongDistance(door, false);
+  if (rules.refusal == Refusal::LongDistance) RefuseLongDistance(door, RefusedBy::Rules);
   if (rules.refusal == Refusal::Toll) RefuseToll(door);
   if (!rules.log_line.empty()) LogLine(door, rules.log_line);
   decision.dial_number = DialNumberFor(rules.form, number);

@@ -28,8 +28,10 @@ DialDecision MakeDialDecision(Door& door, const std::string& number,
                               setting::DialControlUsage dial_control_usage);
 
 // The refusals; each shows its text, logs, waits 2 seconds and ends the session.
-// `area_code_wording`: the refusal of an LOF line in CSPHONE.CTL.
-[[noreturn]] void RefuseLongDistance(Door& door, bool area_code_wording);
+// A long-distance call is refused by an LOF line of CSPHONE.CTL (worded for the caller's area
+// code) or by the rules.
+enum class RefusedBy { ControlFile, Rules };
+[[noreturn]] void RefuseLongDistance(Door& door, RefusedBy refused_by);
 [[noreturn]] void RefuseToll(Door& door);
 [[noreturn]] void RefuseOutOfRange(Door& door);
 

@@ -42,10 +42,10 @@ std::string AskNumberPart(Door& door, std::string_view question, const std::stri
 }
 
 // "  <WAITING> Please press enter." for up to 120 seconds; nothing but ENTER goes on.
-void WaitForEnter(Door& door, bool erase) {
+void WaitForEnter(Door& door, PromptEnd end) {
   door.InactivityLimit = 120;
   if (!PromptKey(door, colour::LightRed, colour::Black, "  <WAITING> Please press enter.", "\r",
-                 erase))
+                 end))
     throw SessionStop{};
 }
 
@@ -73,31 +73,35 @@ std::string CapturePhoneNumber(Door& door, PhoneKind kind, const std::string& ol
   BlankLines(door, 1);
   result += AskNumberPart(door, "  And what are the last four numbers?", "    ");
   ShowNewNumber(door, label, result);
-  WaitForEnter(door, false);
+  WaitForEnter(door, PromptEnd::NewLine);
   ClearScreen(door, colour::White, colour::Black);
   return result;
 }
 
-void AddAreaCode(Door& door, PhoneKind kind, std::string& number) {
+std::string AddAreaCode(Door& door, PhoneKind kind, const std::string& seven_digits) {
   const std::string label(PhoneLabel(kind));
   BlankLines(door, 1);
   SendLine(door, colour::Yellow, colour::Black,
-           "  The length of your " + label + " (" + number + ") phone number indicates");
+           "  The length of your " + label + " (" + seven_digits + ") phone number indicates");
   SendLine(door, colour::Yellow, colour::Black,
            kind == PhoneKind::Data ? "  that you didn't enter your areacode."
                                    : "  that you failed to enter your areacode.");
   BlankLines(door, 1);
-  number = AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + number;
+  std::string number =
+      AskNumberPart(door, "  What is your areacode?", AreaCodeDefault(door)) + seven_digits;
   ShowNewNumber(door, label, number);
-  WaitForEnter(door, true);
+  WaitForEnter(door, PromptEnd::Erase);
   ClearScreen(door, colour::White, colour::Black);
   if (kind == PhoneKind::Data)
     LogLine(door, "  User added areacode. New DATA phone number is " + FormatPhone(number));
   else
     LogLine(door, "  User added areacode. New VOICE phone number is " + FormatPhone(number) + ".");
+  return number;
 }
 
-void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voice_number) {
+PhoneNumbers CompletePhoneNumbers(Door& door, PhoneNumbers numbers) {
+  std::string& data_number = numbers.data_number;
+  std::string& voice_number = numbers.voice_number;
   for (std::string* n : {&data_number, &voice_number})
     if (*n == "0000000000" || *n == "0000000") *n = "Zeroed";
 
@@ -111,9 +115,10 @@ void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voi
   }
 
   if (ClassifyNumber(data_number) == NumberShape::LacksAreaCode)
-    AddAreaCode(door, PhoneKind::Data, data_number);
+    data_number = AddAreaCode(door, PhoneKind::Data, data_number);
   if (ClassifyNumber(voice_number) == NumberShape::LacksAreaCode)
-    AddAreaCode(door, PhoneKind::Voice, voice_number);
+    voice_number = AddAreaCode(door, PhoneKind::Voice, voice_number);
+  return numbers;
 }
 
 }  // namespace cs

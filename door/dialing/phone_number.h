@@ -39,13 +39,18 @@ std::string AreaCodeDefault(const Door& door);
 // time-out or lost carrier at its closing wait, or on a lost carrier after an answer.
 std::string CapturePhoneNumber(Door& door, PhoneKind kind, const std::string& old);
 
-// Puts the area code the caller confirms in front of a seven-digit number, shows the new
-// number, waits for ENTER and logs the change.
-void AddAreaCode(Door& door, PhoneKind kind, std::string& number);
+// Returns the seven-digit number with the area code the caller confirms in front of it, after
+// showing the new number, waiting for ENTER and logging the change.
+std::string AddAreaCode(Door& door, PhoneKind kind, const std::string& seven_digits);
+
+// The caller's two numbers.
+struct PhoneNumbers {
+  std::string data_number, voice_number;
+};
 
 // The completion step of the introduction: zero numbers count as none, incomplete numbers are
 // asked for again (data first), then seven-digit numbers get their area code (data first).
-// Both numbers come in and go out without dashes.
-void CompletePhoneNumbers(Door& door, std::string& data_number, std::string& voice_number);
+// Returns the numbers completed; both come in and go out without dashes.
+PhoneNumbers CompletePhoneNumbers(Door& door, PhoneNumbers numbers);
 
 }  // namespace cs

@@ -41,38 +41,46 @@ void ShowDuplicatePolicy(Door& door, int dupe_handling) {
 
 }  // namespace
 
-void CheckPhoneNumCtl(Door& door, const std::string& data_number, const std::string& voice_number,
-                      bool& lock_out) {
+bool LockedOutByPhoneNumCtl(Door& door, const std::string& data_number,
+                            const std::string& voice_number) {
   const std::string_view label = FindInPhoneNumCtl(
       ResolvePath(door.cfg.PhoneNumCtlPath, door.work_dir), data_number, voice_number);
-  if (label.empty()) return;
-  lock_out = true;
+  if (label.empty()) return false;
   LogLine(door, "  !!! User's number (" + std::string(label) + ") matches one in PHONENUM.CTL !!!");
+  return true;
 }
 
-UserBaseScan ScanUserBase(Door& door, const std::string& data_number,
-                          const std::string& voice_number, bool& duplicate_found) {
+UserBaseCheck ScanUserBase(Door& door, const std::string& data_number,
+                           const std::string& voice_number) {
   const auto path = ResolvePath(door.cfg.UsersBbsPath, door.work_dir);
-  return ScanUserBaseFile(
+  UserBaseCheck check;
+  check.scan = ScanUserBaseFile(
       path, door.drop.UserName, RemoveDashes(data_number), RemoveDashes(voice_number),
       door.cfg.AreaCode, [&](std::string_view name) {
         LogLine(door, "  User's phone number matchs that of " + std::string(name) + ".");
-        duplicate_found = true;
+        check.duplicate_found = true;
       });
+  return check;
 }
 
-UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
-                                int dupe_handling, bool& lock_out) {
+ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
+                                   const std::string& voice_number, int dupe_handling) {
+  ScreenedNumbers screened{.scan = UserBaseScan::Scanned,
+                           .data_number = data_number,
+                           .voice_number = voice_number,
+                           .lock_out = false};
   BlankLines(door, 1);
   SendLine(door, colour::Yellow, colour::Black,
            "  Just a moment, I've got to scan the phone numbers of existing users.");
-  bool duplicate_found = false;
-  const UserBaseScan scan = ScanUserBase(door, data_number, voice_number, duplicate_found);
-  if (scan == UserBaseScan::Missing || scan == UserBaseScan::ReadError) return scan;
+  const UserBaseCheck check = ScanUserBase(door, data_number, voice_number);
+  if (check.scan == UserBaseScan::Missing || check.scan == UserBaseScan::ReadError) {
+    screened.scan = check.scan;
+    return screened;
+  }
   BlankLines(door, 1);
   if (!CarrierPresent(door)) throw SessionStop{};
 
-  if (duplicate_found) {
+  if (check.duplicate_found) {
     SendLine(door, colour::LightRed, colour::Black,
              "  Your phone number matches that of another user.");
     SendLine(door, colour::LightRed, colour::Black, "  The SysOp has been notified of this.");
@@ -83,24 +91,24 @@ UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::strin
       door.InactivityLimit = 120;
       PromptKey(door, colour::Yellow, colour::Black,
                 "  <WAITING> Please press enter to return to " + door.cfg.BbsName + ".", "\r",
-                true);
+                PromptEnd::Erase);
       throw SessionStop{};  // back to the BBS unverified, whatever the answer
     }
   }
 
-  data_number = FormatPhone(data_number);
-  voice_number = FormatPhone(voice_number);
-  CheckPhoneNumCtl(door, data_number, voice_number, lock_out);
+  screened.data_number = FormatPhone(data_number);
+  screened.voice_number = FormatPhone(voice_number);
+  screened.lock_out = LockedOutByPhoneNumCtl(door, screened.data_number, screened.voice_number);
 
   BlankLines(door, 1);
   SendLine(door, colour::Yellow, colour::Black, "  Phone number check has been completed!");
   BlankLines(door, 3);
   door.InactivityLimit = 120;
   if (!PromptKey(door, colour::LightRed, colour::Black,
-                 "  <WAITING> Please press enter to continue.", "\r", true))
+                 "  <WAITING> Please press enter to continue.", "\r", PromptEnd::Erase))
     throw SessionStop{};
   ClearScreen(door, colour::LightGrey, colour::Black);
-  return UserBaseScan::Scanned;
+  return screened;
 }
 
 }  // namespace cs

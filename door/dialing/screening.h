@@ -8,23 +8,36 @@
 
 namespace cs {
 
-// Tests both formatted numbers against PHONENUM.CTL; on the first match logs it and sets
-// `lock_out`. A missing or unreadable file locks nobody out.
-void CheckPhoneNumCtl(Door& door, const std::string& data_number, const std::string& voice_number,
-                      bool& lock_out);
+// Tests both formatted numbers against PHONENUM.CTL; on the first match logs it and returns
+// true: the caller is to be locked out. A missing or unreadable file locks nobody out.
+[[nodiscard]] bool LockedOutByPhoneNumCtl(Door& door, const std::string& data_number,
+                                          const std::string& voice_number);
 
-// Scans the user base for other users sharing one of the caller's numbers, logs each and sets
-// `duplicate_found`. Returns how the scan went; a user base that cannot be opened counts as no
-// duplicate, a missing one or a failed read is for the caller of this to report.
-UserBaseScan ScanUserBase(Door& door, const std::string& data_number,
-                          const std::string& voice_number, bool& duplicate_found);
+// How the scan of the user base for the caller's numbers went.
+struct UserBaseCheck {
+  // A user base that cannot be opened counts as Scanned with no duplicate; a missing one or a
+  // failed read is for the caller of the scan to report.
+  UserBaseScan scan = UserBaseScan::Scanned;
+  bool duplicate_found = false;  // another user shares one of the numbers
+};
+
+// Scans the user base for other users sharing one of the caller's numbers and logs each.
+UserBaseCheck ScanUserBase(Door& door, const std::string& data_number,
+                           const std::string& voice_number);
+
+// What the screening of the caller's numbers settled.
+struct ScreenedNumbers {
+  // Missing or ReadError: the user base stopped the screening at once, and the numbers are
+  // left as they came in; Scanned otherwise.
+  UserBaseScan scan = UserBaseScan::Scanned;
+  std::string data_number, voice_number;  // formatted (3145551234 as 314-555-1234)
+  bool lock_out = false;                  // PHONENUM.CTL lists one of them
+};
 
 // The screening step of the introduction: scans the user base (a shared number is handled by
 // `dupe_handling`, and any nonzero policy ends the session), formats both numbers, checks
-// PHONENUM.CTL and waits for ENTER. The numbers come in without dashes and go out formatted;
-// `lock_out` is set when PHONENUM.CTL lists one of them. A user base that is missing or fails to
-// read stops the step at once, and the scan's result says so (Scanned otherwise).
-UserBaseScan ScreenPhoneNumbers(Door& door, std::string& data_number, std::string& voice_number,
-                                int dupe_handling, bool& lock_out);
+// PHONENUM.CTL and waits for ENTER. The numbers come in without dashes.
+ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
+                                   const std::string& voice_number, int dupe_handling);
 
 }  // namespace cs

@@ -12,7 +12,7 @@ namespace cs {
 namespace {
 
 void ShowInvalidDropFile(Door& door) {
-  BeginFatalReport(door, true);
+  BeginFatalReport(door, Bell::Ring);
   ReportText(door, colour::Blink + colour::White, "INVALID DROP FILE SPECIFIED:");
   ReportLine(door, colour::LightGrey, " This program supports . .  .");
   door.machine.screen.NewLine();
@@ -25,7 +25,7 @@ std::filesystem::path ResolvedExitInfoPath(Door& door) {
 }
 
 void ShowExitInfoMissing(Door& door) {
-  BeginFatalReport(door, true);
+  BeginFatalReport(door, Bell::Ring);
   ReportText(door, colour::Blink + colour::White, "UNABLE TO LOCATE EXITINFO.BBS:");
   ReportLine(door, colour::LightGrey, " This is a required file and is created by RA.");
   door.machine.screen.NewLine();
@@ -36,7 +36,7 @@ void ShowExitInfoMissing(Door& door) {
 }
 
 void ShowExitInfoReadError(Door& door) {
-  BeginFatalReport(door, false);
+  BeginFatalReport(door, Bell::Quiet);
   door.machine.screen.NewLine();
   ReportText(door, colour::Blink + colour::White, "ERROR READING EXITINFO.BBS --- ");
   ReportLine(door, colour::LightGrey, "Terminal error. Going down.");

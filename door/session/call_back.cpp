@@ -119,6 +119,69 @@ std::int32_t ConnectSpeedOf(ModemResult result, std::int32_t port_speed) {
   }
 }
 
+namespace {
+
+// Where the dialling stands between attempts.
+struct Dialling {
+  int attempt = 1;
+  int uncounted = 0;  // dials in a row without a counted result
+  std::int32_t speed = 0;
+  bool connected = false;
+  bool aborted = false;
+};
+
+// Dials once; an OK to a dial command means nothing was dialled, so it dials again until a
+// run of them.
+ModemResult Dial(Door& door, const std::string& dial, Dialling& d) {
+  for (;;) {
+    door.machine.clock.WaitSeconds(1);
+    const ModemResult result = Command(door, dial, 60);
+    if (result != ResultOk || ++d.uncounted == kUncountedRun) return result;
+  }
+}
+
+// What one dial's result shows, logs and does to the line, and what it counts.
+void ActOnDialResult(Door& door, ModemResult result, bool run_full, Dialling& d) {
+  switch (result) {
+    case ResultAborted:
+      LogLine(door, "  Verification terminated by local user.");
+      HangUp(door, door.cfg.HangupMethod);
+      ShowLocal(door, "Insuring that modem is on hook.");
+      Command(door, "ATH0", 10);
+      d.aborted = true;
+      break;
+    case ResultRing:
+      ShowLocal(door, "An Inbound collision has occured.");
+      break;
+    case ResultError:
+      ShowAndLog(door, "  Modem reports ERROR. Terminating.");
+      if (CarrierPresent(door)) HangUp(door, door.cfg.HangupMethod);
+      throw SessionStop{};
+    case ResultNoDialTone:
+      ShowLocal(door, "Most likely cause: an inbound collision.");
+      ShowLocal(door, "Hanging up again...");
+      LogLine(door, run_full
+                        ? "  NO DIALTONE. A call collision has occurred."
+                        : "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
+      HangUp(door, door.cfg.HangupMethod);
+      break;
+    case ResultOk:  // only at the end of a run of them, counted by the caller of this
+      break;
+    case ResultNoCarrier:
+    case ResultBusy:
+    case ResultNoAnswer:
+      ++d.attempt;
+      break;
+    default:  // a connect result, or no answer in time
+      d.speed = ConnectSpeedOf(result, door.session.PortSpeed);
+      d.connected = true;
+      door.session.DoorHungUp = false;
+      break;
+  }
+}
+
+}  // namespace
+
 void CallBack(Door& door) {
   PrepareModem(door);
   const SessionState& s = door.session;
@@ -128,78 +191,32 @@ void CallBack(Door& door) {
   const std::string dial =
       (door.cfg.DialMethod == setting::DialMethod::Tone ? "ATDT" : "ATDP") + s.DialNumber;
 
-  int attempt = 1;
-  int uncounted = 0;  // dials in a row without a counted result
-  std::int32_t speed = 0;
-  bool connected = false;
-  bool aborted = false;
+  Dialling d;
   while (true) {
-    ShowLocal(door, "Call attempt number" + NumberText(attempt) + " of" + NumberText(limit) +
+    ShowLocal(door, "Call attempt number" + NumberText(d.attempt) + " of" + NumberText(limit) +
                         " maximum tries.");
     ShowAndLog(door, "  Calling " + s.DialNumber);
-    ModemResult result;
-    for (;;) {
-      door.machine.clock.WaitSeconds(1);
-      result = Command(door, dial, 60);
-      // An OK to a dial command means nothing was dialled: dial again.
-      if (result != ResultOk || ++uncounted == kUncountedRun) break;
-    }
+    const ModemResult result = Dial(door, dial, d);
     const bool collision = result == ResultRing || result == ResultNoDialTone;
-    if (collision) ++uncounted;
-    const bool run_full = uncounted == kUncountedRun;
-
-    switch (result) {
-      case ResultAborted:
-        LogLine(door, "  Verification terminated by local user.");
-        HangUp(door, door.cfg.HangupMethod);
-        ShowLocal(door, "Insuring that modem is on hook.");
-        Command(door, "ATH0", 10);
-        aborted = true;
-        break;
-      case ResultRing:
-        ShowLocal(door, "An Inbound collision has occured.");
-        break;
-      case ResultError:
-        ShowAndLog(door, "  Modem reports ERROR. Terminating.");
-        if (CarrierPresent(door)) HangUp(door, door.cfg.HangupMethod);
-        throw SessionStop{};
-      case ResultNoDialTone:
-        ShowLocal(door, "Most likely cause: an inbound collision.");
-        ShowLocal(door, "Hanging up again...");
-        LogLine(door, run_full
-                          ? "  NO DIALTONE. A call collision has occurred."
-                          : "  NO DIALTONE. A call collision has occurred. Attempt not counted.");
-        HangUp(door, door.cfg.HangupMethod);
-        break;
-      case ResultOk:  // only at the end of a run of them, counted below
-        break;
-      case ResultNoCarrier:
-      case ResultBusy:
-      case ResultNoAnswer:
-        ++attempt;
-        break;
-      default:  // a connect result, or no answer in time
-        speed = ConnectSpeedOf(result, s.PortSpeed);
-        connected = true;
-        door.session.DoorHungUp = false;
-        break;
-    }
+    if (collision) ++d.uncounted;
+    const bool run_full = d.uncounted == kUncountedRun;
+    ActOnDialResult(door, result, run_full, d);
     if (run_full) {
       ShowAndLog(door, "  " + std::to_string(kUncountedRun) +
                            " uncounted dials in a row. Attempt counted.");
-      ++attempt;
+      ++d.attempt;
     }
-    if (run_full || !collision) uncounted = 0;
+    if (run_full || !collision) d.uncounted = 0;
     door.machine.clock.WaitSeconds(2);
-    if (aborted || attempt == limit + 1 || connected) break;
+    if (d.aborted || d.attempt == limit + 1 || d.connected) break;
   }
 
-  if (aborted) throw SessionStop{};
-  if (!connected) {
+  if (d.aborted) throw SessionStop{};
+  if (!d.connected) {
     ShowAndLog(door, "  Failure limit reached. Session terminated.");
     throw SessionStop{};
   }
-  FollowConnectSpeed(door, speed);
+  FollowConnectSpeed(door, d.speed);
 }
 
 }  // namespace cs

@@ -47,8 +47,9 @@ void TerminalTest(Door& door) {
   door.machine.clock.WaitSeconds(2);
 
   door.InactivityLimit = 120;
-  const std::optional<char> key = PromptKey(door, colour::LightGrey, colour::Black,
-                                            "Do you wish to continue? (Y/n):", "YyNn\r", false);
+  const std::optional<char> key =
+      PromptKey(door, colour::LightGrey, colour::Black, "Do you wish to continue? (Y/n):", "YyNn\r",
+                PromptEnd::NewLine);
   if (!key) throw SessionStop{};
   BlankLines(door, 1);
   if (*key == 'N' || *key == 'n') {

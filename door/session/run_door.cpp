@@ -27,8 +27,12 @@ void RunPhases(Door& door) {
   ShowWelcomeFile(door);
 
   SessionState& s = door.session;
-  ReportUserBaseFailure(door, BriefingIntroduction(door, s.DataNumber, s.VoiceNumber,
-                                                   door.cfg.DupeHandling, s.LockOut));
+  const ScreenedNumbers screened =
+      BriefingIntroduction(door, s.DataNumber, s.VoiceNumber, door.cfg.DupeHandling);
+  ReportUserBaseFailure(door, screened.scan);
+  s.DataNumber = screened.data_number;
+  s.VoiceNumber = screened.voice_number;
+  s.LockOut = screened.lock_out;
   if (s.LockOut) LockOutCaller(door);
   BriefingInstructions(door);
   const CallBackPlan plan =

@@ -50,7 +50,7 @@ void ShowLogUnavailable(Door& door, std::string_view why) {
 
 void DeriveWorkingValues(Door& door) {
   door.cfg = DeriveWorkingSettings(door.settings);
-  door.session.FastWrite = door.cfg.SnowChecking ? 0 : 1;
+  door.session.FastWrite = !door.cfg.SnowChecking;
   door.session.Handshake = HandshakeFor(door.cfg);
 }
 
@@ -98,7 +98,7 @@ void OpenSerialPort(Door& door) {
   port.handshake = door.session.Handshake;
   SerialPort& serial = door.machine.serial;
   if (!serial.Open(port)) {
-    BeginFatalReport(door, true);
+    BeginFatalReport(door, Bell::Ring);
     ReportText(door, colour::Blink + colour::White,
                "UNABLE TO OPEN COM" + std::to_string(door.drop.ComPort) + ":");
     ReportLine(door, colour::LightGrey, " " + serial.LastError());

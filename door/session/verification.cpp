@@ -32,11 +32,14 @@ std::string WithoutTrailingBlanks(std::string text) {
   throw SessionStop{};
 }
 
+// Whether what the caller types is shown, or a '*' for each character.
+enum class Typing { Shown, Masked };
+
 // One password question with three tries. `matches` judges the typed field. The question is
 // drawn again at the same place for every try.
 template <typename Match>
 void AskPassword(Door& door, std::string_view prompt, Colour prompt_fg, Colour field_fg, int width,
-                 int wrong_limit, bool mask, const std::string& failure_log, Match matches) {
+                 int wrong_limit, Typing typing, const std::string& failure_log, Match matches) {
   int row = 0, col = 0;
   for (int wrong = 0;;) {
     const InputResult input =
@@ -46,7 +49,7 @@ void AskPassword(Door& door, std::string_view prompt, Colour prompt_fg, Colour f
                          .field_attr = {field_fg, colour::Red},
                          .row = row,
                          .col = col,
-                         .mask = mask});
+                         .mask = typing == Typing::Masked});
     row = input.row;
     col = input.col;
     const std::string& field = input.text;
@@ -61,7 +64,7 @@ void AskPassword(Door& door, std::string_view prompt, Colour prompt_fg, Colour f
     if (++wrong == kTries) HangUpAndEnd(door, failure_log);
     door.InactivityLimit = wrong_limit;
     if (!PromptKey(door, colour::White, colour::Black, "  Wrong answer. Try again. (Press ENTER)",
-                   "\r", true))
+                   "\r", PromptEnd::Erase))
       HangUpAndEnd(door, "  User timed out on call back. Exiting.");
   }
 }
@@ -101,16 +104,16 @@ void VerifyCaller(Door& door) {
   BlankLines(door, 1);
 
   const std::string session_password = door.session.SessionPassword;
-  AskPassword(door, "  Enter your SESSION password: ", colour::White, colour::White, 8, 35, false,
-              "  !!! User failed to enter correct session password (3 trys). !!!",
+  AskPassword(door, "  Enter your SESSION password: ", colour::White, colour::White, 8, 35,
+              Typing::Shown, "  !!! User failed to enter correct session password (3 trys). !!!",
               [&](const std::string& typed) { return typed == session_password; });
 
   BlankLines(door, 2);
   // The log-on password is the caller's lasting secret: it is echoed masked.
   const std::string logon = UpperCase(door.exit_info.LogonPassword());
   AskPassword(
-      door, "  Enter your BBS log-on password: ", colour::Yellow, colour::Yellow, 15, 45, true,
-      "  !!! User failed to enter correct BBS password (3 trys). !!!",
+      door, "  Enter your BBS log-on password: ", colour::Yellow, colour::Yellow, 15, 45,
+      Typing::Masked, "  !!! User failed to enter correct BBS password (3 trys). !!!",
       [&](const std::string& typed) { return UpperCase(WithoutTrailingBlanks(typed)) == logon; });
 
   BlankLines(door, 2);

@@ -81,9 +81,8 @@ TEST_F(PhoneNumCtl, FilesAndTheirLockOuts) {
     Write("cs.log", "");
     if (!c.missing) Write("PHONENUM.CTL", c.file);
     door.cfg.PhoneNumCtlPath = (dir / "phonenum.ctl").string();
-    bool lock_out = false;
-    CheckPhoneNumCtl(door, "314-555-1234", "816-555-0000", lock_out);
-    EXPECT_EQ(lock_out, !c.label.empty()) << c.name;
+    EXPECT_EQ(LockedOutByPhoneNumCtl(door, "314-555-1234", "816-555-0000"), !c.label.empty())
+        << c.name;
     EXPECT_EQ(Log(), c.label.empty() ? ""
                                      : "  !!! User's number (" + c.label +
                                            ") matches one in PHONENUM.CTL !!!\r\n")
@@ -112,9 +111,7 @@ TEST_F(PhoneNumCtl, LongFilesAreReadAcrossTheReadersBuffer) {
   }
 
   door.cfg.PhoneNumCtlPath = (dir / "PHONENUM.CTL").string();
-  bool lock_out = false;
-  CheckPhoneNumCtl(door, "314-555-1234", "816-555-0000", lock_out);
-  EXPECT_TRUE(lock_out);
+  EXPECT_TRUE(LockedOutByPhoneNumCtl(door, "314-555-1234", "816-555-0000"));
 }
 
 }  // namespace

@@ -91,18 +91,17 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
     t.Remote();
     t.Caller(c.caller);
 
-    std::string data = "3145551234", voice = "8165559999";
-    bool lock_out = false;
+    ScreenedNumbers screened;
     EXPECT_EQ(t.Ends([&] {
-      ReportUserBaseFailure(t.door,
-                            ScreenPhoneNumbers(t.door, data, voice, c.dupe_handling, lock_out));
+      screened = ScreenPhoneNumbers(t.door, "3145551234", "8165559999", c.dupe_handling);
+      ReportUserBaseFailure(t.door, screened.scan);
     }),
               c.ends)
         << c.name;
-    EXPECT_EQ(lock_out, c.lock_out) << c.name;
     if (!c.ends) {
-      EXPECT_EQ(data, "314-555-1234") << c.name;
-      EXPECT_EQ(voice, "816-555-9999") << c.name;
+      EXPECT_EQ(screened.lock_out, c.lock_out) << c.name;
+      EXPECT_EQ(screened.data_number, "314-555-1234") << c.name;
+      EXPECT_EQ(screened.voice_number, "816-555-9999") << c.name;
     }
     const std::string seen = t.Seen();
     std::size_t at = 0;
@@ -117,6 +116,26 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
     EXPECT_EQ(t.TimesSeen("PHONENUM"), 0) << c.name;  // the caller is told nothing of it
     EXPECT_EQ(t.Events(), c.log) << c.name;
   }
+}
+
+// A missing user base stops the screening at once, and only the result carries that to the
+// report that ends the session: nothing more is asked and the numbers stay as they came.
+TEST(ScreenPhoneNumbers, AMissingUserBaseStopsTheScreeningThroughItsResult) {
+  testing::SimDoor t;
+  t.door.cfg.UsersBbsPath = (t.dir / "nothere.bbs").string();
+  t.Remote();
+  t.Caller({{kContinue, "\r"}});
+  ScreenedNumbers screened;
+  EXPECT_TRUE(t.Ends([&] {
+    screened = ScreenPhoneNumbers(t.door, "3145551234", "8165559999", 0);
+    ReportUserBaseFailure(t.door, screened.scan);
+  }));
+  EXPECT_EQ(screened.scan, UserBaseScan::Missing);
+  EXPECT_EQ(screened.data_number, "3145551234");
+  EXPECT_FALSE(screened.lock_out);
+  EXPECT_EQ(t.TimesSeen(kContinue), 0);
+  ASSERT_EQ(t.Events().size(), 1U);
+  EXPECT_NE(t.Events()[0].find("Unable to locate USERS.BBS"), std::string::npos);
 }
 
 }  // namespace

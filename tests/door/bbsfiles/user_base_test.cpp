@@ -95,8 +95,11 @@ class UserBase : public testing::DoorFolder {
     door.cfg.UsersBbsPath = (dir / "users.bbs").string();  // found without regard to case
   }
   bool Scan(bool& dup) {
-    return Ends(
-        [&] { ReportUserBaseFailure(door, ScanUserBase(door, "3145551234", "3145559999", dup)); });
+    return Ends([&] {
+      const UserBaseCheck check = ScanUserBase(door, "3145551234", "3145559999");
+      dup = check.duplicate_found;
+      ReportUserBaseFailure(door, check.scan);
+    });
   }
 };
 

@@ -30,8 +30,8 @@ TEST_F(PromptTest, EnterPicksTheDefaultAndShowsABlank) {
   caller.When("(Y/n):", "\r");
   door.InactivityLimit = 120;
   SendLine(door, Colour::LightGrey, Colour::Black, "before");
-  const std::optional<char> key =
-      PromptKey(door, Colour::LightGrey, Colour::Black, "Continue? (Y/n):", "YyNn\r", false);
+  const std::optional<char> key = PromptKey(door, Colour::LightGrey, Colour::Black,
+                                            "Continue? (Y/n):", "YyNn\r", PromptEnd::NewLine);
   ASSERT_TRUE(key);
   EXPECT_EQ(*key, '\r');
   EXPECT_EQ(caller.Row(2), "Continue? (Y/n):");
@@ -50,7 +50,7 @@ TEST_F(PromptTest, AllowedKeyFromEitherSideIsEchoed) {
       m.keyboard.Press('n', start + 3.0);
     door.InactivityLimit = 120;
     const std::optional<char> key =
-        PromptKey(door, Colour::Yellow, Colour::Black, "Sure?", "YyNn\r", false);
+        PromptKey(door, Colour::Yellow, Colour::Black, "Sure?", "YyNn\r", PromptEnd::NewLine);
     ASSERT_TRUE(key);
     EXPECT_EQ(*key, from_caller ? 'Y' : 'n');
     EXPECT_NEAR(Since(start), 3.0, 0.3);
@@ -69,7 +69,7 @@ TEST_F(PromptTest, TimesOutAfterTheLimitWhateverElseArrives) {
   m.keyboard.Press(kUp, start + 20.0);
   door.InactivityLimit = 35;
   const std::optional<char> key =
-      PromptKey(door, Colour::LightGrey, Colour::Black, "Well?", "YyNn\r", false);
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Well?", "YyNn\r", PromptEnd::NewLine);
   EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 35.0, 1.0);
   EXPECT_EQ(caller.Row(1), "Well?");
@@ -84,7 +84,7 @@ TEST_F(MidnightPrompt, TimeOutCountsOnPastMidnight) {
   const double start = m.clock.Now();
   door.InactivityLimit = 35;
   const std::optional<char> key =
-      PromptKey(door, Colour::LightGrey, Colour::Black, "Press ENTER", "\r", false);
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Press ENTER", "\r", PromptEnd::NewLine);
   EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 35.0, 1.0);
   EXPECT_LT(m.clock.TimeOfDay(), 60.0);
@@ -95,7 +95,7 @@ TEST_F(PromptTest, CarrierDropEndsTheWaitAtOnce) {
   caller.HangUp(5.0);
   door.InactivityLimit = 120;
   const std::optional<char> key =
-      PromptKey(door, Colour::LightGrey, Colour::Black, "Press ENTER", "\r", false);
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Press ENTER", "\r", PromptEnd::NewLine);
   EXPECT_FALSE(key);
   EXPECT_NEAR(Since(start), 5.0, 0.3);
 }
@@ -105,8 +105,9 @@ TEST_F(PromptTest, ErasedPromptLeavesBothScreensBlank) {
     GotoRowCol(door, 5, 1);
     caller.Type(answer, 1.0);
     door.InactivityLimit = 120;
-    const std::optional<char> key = PromptKey(
-        door, Colour::White, Colour::Black, "  Would you like a simulation (Y,n):", "YyNn\r", true);
+    const std::optional<char> key =
+        PromptKey(door, Colour::White, Colour::Black,
+                  "  Would you like a simulation (Y,n):", "YyNn\r", PromptEnd::Erase);
     EXPECT_EQ(std::string(1, key.value_or(0)), answer);
     EXPECT_EQ(caller.Row(5), "");
     EXPECT_EQ(caller.CursorRow(), 5);
@@ -123,7 +124,7 @@ TEST_F(PromptTest, LocalModeListensOnlyToTheKeyboard) {
   m.keyboard.Press('N', m.clock.Now() + 2.0);
   door.InactivityLimit = 120;
   const std::optional<char> key =
-      PromptKey(door, Colour::LightGrey, Colour::Black, "Local?", "YyNn", false);
+      PromptKey(door, Colour::LightGrey, Colour::Black, "Local?", "YyNn", PromptEnd::NewLine);
   ASSERT_TRUE(key);
   EXPECT_EQ(*key, 'N');
   EXPECT_EQ(m.serial.Sent(), "");

@@ -16,28 +16,30 @@ using OutputTest = ConsoleTest;
 // Each step runs on the colour state the steps before it left behind.
 TEST_F(OutputTest, ColourSequencesAreSentOnlyForWhatChanges) {
   struct Step {
-    int fg, bg;
-    bool force;
+    Fore fg;
+    Colour bg;
+    FromColour from;
     std::string expected;
   };
+  using enum Colour;
+  constexpr FromColour kKept = FromColour::Remembered;
   const Step steps[] = {
-      {7, 0, false, E + "37;40m"},    // first build: no reset code
-      {7, 0, false, ""},              // nothing changed
-      {15, 0, false, E + "1;37m"},    // bright on
-      {7, 0, false, E + "0;37;40m"},  // bright off needs a reset and a full resend
-      {7, 1, false, E + "44m"},
-      {14, 1, false, E + "1;33m"},
-      {30, 1, false, E + "5m"},          // blinking yellow
-      {30, 1, true, E + "5;1;33;44m"},   // forced: only the attributes that are on
-      {14, 1, false, E + "0;1;33;44m"},  // blink off
-      {40, 9, false, E + "0m"},          // out of range: no codes for them
-      {40, 9, false, ""},                // remembered unchanged
-      {4, 9, false, E + "31m"},
+      {LightGrey, Black, kKept, E + "37;40m"},    // first build: no reset code
+      {LightGrey, Black, kKept, ""},              // nothing changed
+      {White, Black, kKept, E + "1;37m"},         // bright on
+      {LightGrey, Black, kKept, E + "0;37;40m"},  // bright off needs a reset and a full resend
+      {LightGrey, Blue, kKept, E + "44m"},
+      {Yellow, Blue, kKept, E + "1;33m"},
+      {Blinking(Yellow), Blue, kKept, E + "5m"},
+      {Blinking(Yellow), Blue, FromColour::Unknown, E + "5;1;33;44m"},  // only what is on
+      {Yellow, Blue, kKept, E + "0;1;33;44m"},                          // blink off
+      {LightGrey, LightBlue, kKept, E + "0;37m"},  // a bright background has no code
+      {LightGrey, LightBlue, kKept, ""},           // remembered unchanged
+      {Red, LightBlue, kKept, E + "31m"},
   };
   for (const Step& s : steps) {
-    std::string out = "x";
-    ColourSequence(door, s.fg, s.bg, out, s.force);
-    EXPECT_EQ(out, "x" + s.expected) << "fg " << s.fg << " bg " << s.bg;
+    EXPECT_EQ(ColourSequence(door, s.fg, s.bg, s.from), s.expected)
+        << "fg " << s.fg.Number() << " bg " << ColourNumber(s.bg);
   }
 }
 

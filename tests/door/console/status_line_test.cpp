@@ -175,8 +175,9 @@ TEST_P(TimeExpiry, InTheMiddleOfAPrompt) {
   char answer = 0;  // the key the prompt took
   bool timed_out = false;
   auto ask = [&] {
-    const std::optional<char> key = PromptKey(door, Colour::LightGrey, Colour::Black,
-                                              "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    const std::optional<char> key =
+        PromptKey(door, Colour::LightGrey, Colour::Black,
+                  "Do you wish to continue? (Y/n):", "YyNn\r", PromptEnd::NewLine);
     timed_out = !key;
     answer = key.value_or(0);
   };

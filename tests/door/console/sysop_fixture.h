@@ -24,7 +24,7 @@ class SysopTest : public ::testing::Test, public testing::DoorRig {
   explicit SysopTest(double start_time_of_day = kStart) : DoorRig(Options(start_time_of_day)) {
     door.session.ConnectSpeed = 2400;
     door.session.PortSpeed = 2400;
-    door.session.FastWrite = 1;
+    door.session.FastWrite = true;
     door.session.StartTime = ClockText(start_time_of_day);
     door.drop.UserName = "John Doe";
     door.drop.UserSecurity = "10";
@@ -78,8 +78,9 @@ class PromptUnderWay : public SysopTest {
   bool timed_out = false;
   void Ask() {
     door.InactivityLimit = 120;
-    const std::optional<char> key = PromptKey(door, Colour::LightGrey, Colour::Black,
-                                              "Do you wish to continue? (Y/n):", "YyNn\r", false);
+    const std::optional<char> key =
+        PromptKey(door, Colour::LightGrey, Colour::Black,
+                  "Do you wish to continue? (Y/n):", "YyNn\r", PromptEnd::NewLine);
     timed_out = !key;
     answer = key.value_or(0);
   }

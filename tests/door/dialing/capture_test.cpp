@@ -95,10 +95,10 @@ TEST(CompletePhoneNumbers, TheCallersAnswers) {
     testing::SimDoor t;
     t.Remote();
     t.Caller(c.caller);
-    std::string data = c.data, voice = c.voice;
-    EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); })) << c.name;
-    EXPECT_EQ(data, c.data_after) << c.name;
-    EXPECT_EQ(voice, c.voice_after) << c.name;
+    PhoneNumbers numbers{c.data, c.voice};
+    EXPECT_FALSE(t.Ends([&] { numbers = CompletePhoneNumbers(t.door, numbers); })) << c.name;
+    EXPECT_EQ(numbers.data_number, c.data_after) << c.name;
+    EXPECT_EQ(numbers.voice_number, c.voice_after) << c.name;
     const std::string seen = t.Seen();
     std::size_t at = 0;
     for (const auto& text : c.shown) {
@@ -124,9 +124,9 @@ TEST(CompletePhoneNumbers, UnfinishedAnswersAreAskedAgain) {
             {kFourQ, "123\r"},
             {kFourQ, "1234\r"},
             {kEnterQ, "\r"}});
-  std::string data = "Zeroed", voice = "3145559999";
-  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); }));
-  EXPECT_EQ(data, "3145551234");
+  PhoneNumbers numbers{"Zeroed", "3145559999"};
+  EXPECT_FALSE(t.Ends([&] { numbers = CompletePhoneNumbers(t.door, numbers); }));
+  EXPECT_EQ(numbers.data_number, "3145551234");
   EXPECT_EQ(t.TimesSeen(kAreaQ), 1);
   EXPECT_EQ(t.TimesSeen(kPrefixQ), 2);
   EXPECT_EQ(t.TimesSeen(kFourQ), 2);
@@ -145,9 +145,9 @@ TEST(CompletePhoneNumbers, AnAreaCodeSettingOfOtherThanThreeDigitsIsNotOffered) 
   t.Remote();
   // ENTER on the empty field is refused; the caller then types his area code.
   t.Caller({{kAreaQ, "\r"}, {kAreaQ, "314\r"}, {kEnterQ, "\r"}});
-  std::string data = "5551234", voice = "3145559999";
-  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); }));
-  EXPECT_EQ(data, "3145551234");
+  PhoneNumbers numbers{"5551234", "3145559999"};
+  EXPECT_FALSE(t.Ends([&] { numbers = CompletePhoneNumbers(t.door, numbers); }));
+  EXPECT_EQ(numbers.data_number, "3145551234");
   EXPECT_EQ(t.TimesSeen(kAreaQ + "   )"), 2);
 }
 
@@ -161,8 +161,8 @@ TEST(CompletePhoneNumbers, TimeOutOrLostCarrierEndsTheSession) {
     testing::SimDoor t;
     t.Remote();
     t.Caller(script);
-    std::string data = "5551234", voice = "3145559999";
-    EXPECT_TRUE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); })) << name;
+    PhoneNumbers numbers{"5551234", "3145559999"};
+    EXPECT_TRUE(t.Ends([&] { numbers = CompletePhoneNumbers(t.door, numbers); })) << name;
     EXPECT_EQ(t.Events(), std::vector<std::string>{}) << name;  // the stop itself logs nothing
   }
 }
@@ -170,9 +170,9 @@ TEST(CompletePhoneNumbers, TimeOutOrLostCarrierEndsTheSession) {
 TEST(CompletePhoneNumbers, TheSysopCanAnswerForALocalCaller) {
   testing::SimDoor t;  // LocalMode: the local keyboard answers
   t.sim.keyboard.Type("\r\r");
-  std::string data = "5551234", voice = "3145559999";
-  EXPECT_FALSE(t.Ends([&] { CompletePhoneNumbers(t.door, data, voice); }));
-  EXPECT_EQ(data, "3145551234");
+  PhoneNumbers numbers{"5551234", "3145559999"};
+  EXPECT_FALSE(t.Ends([&] { numbers = CompletePhoneNumbers(t.door, numbers); }));
+  EXPECT_EQ(numbers.data_number, "3145551234");
   EXPECT_EQ(t.sim.serial.Sent(), "");
 }
 
