@@ -186,18 +186,18 @@ struct FieldTyping {
   }
 };
 
-// Wipes the prompt and the field, from the end of what was shown back to column `col`, on both
-// screens.
-void EraseInput(Door& door, int end_row, int end_col, int col) {
+// Wipes the prompt and the field, from `end` (just after what was shown) back to column `col` of
+// the same row, on both screens.
+void EraseInput(Door& door, Position end, int col) {
   TextScreen& screen = door.machine.screen;
   door.machine.clock.WaitTicks(kEraseDelayTicks);
   std::string out;
-  int c = end_col;
+  int c = end.col;
   for (; c > col; --c) {
-    screen.Put(end_row, c - 1, Cell{' ', screen.TextAttr()});
+    screen.Put(end.row, c - 1, Cell{' ', screen.TextAttr()});
     out += "\b \b";
   }
-  screen.SetCursor(end_row, c);
+  screen.SetCursor(end.row, c);
   Transmit(door, out);
 }
 
@@ -261,8 +261,7 @@ InputResult InputLine(Door& door, const InputField& input) {
   result.row = input.row != 0 ? input.row : screen.CursorRow();
   result.col = input.col != 0 ? input.col : screen.CursorCol();
   DrawInput(door, input, result.row, result.col, field, value_length);
-  const int end_row = screen.CursorRow();
-  const int end_col = screen.CursorCol();
+  const Position end{screen.CursorRow(), screen.CursorCol()};
 
   const Fore field_fg = input.field_attr.fore;
   const Colour field_bg = input.field_attr.back;
@@ -279,8 +278,8 @@ InputResult InputLine(Door& door, const InputField& input) {
 
   screen.SetCursorVisible(false);
   SwitchColours(door, input.prompt_attr.fore, input.prompt_attr.back);
-  GotoRowCol(door, end_row, end_col);
-  if (input.erase) EraseInput(door, end_row, end_col, result.col);
+  GotoRowCol(door, end.row, end.col);
+  if (input.erase) EraseInput(door, end, result.col);
   return result;
 }
 
