@@ -49,7 +49,7 @@ class ScreenKeeper {
 
 WindowDescription DialogWindow(const Rect& interior, const WindowLook& look,
                                std::string_view title) {
-  return {.Interior = interior, .Look = look, .Title = title, .VideoPage = 0, .FastWrite = 0};
+  return {.Interior = interior, .Look = look, .Title = title, .VideoPage = 0, .FastWrite = false};
 }
 
 // How `ChooseWithArrows` asks for an option to be drawn.

@@ -5,7 +5,7 @@
 namespace cs::editor {
 
 void Write(Editor& editor, int row, int col, std::string_view text, Attr attr) {
-  DirectWrite(editor.machine, row, col, text, attr, /*fast_write=*/0);
+  DirectWrite(editor.machine, row, col, text, attr, /*fast_write=*/false);
 }
 
 void SetCursorShape(Editor& editor, CursorShape shape) {

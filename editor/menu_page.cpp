@@ -42,7 +42,7 @@ void ShowHelpLine(Editor& editor, std::string_view help) {
                               .Look = kHelpLook,
                               .Title = " Extended Information ",
                               .VideoPage = 0,
-                              .FastWrite = 0});
+                              .FastWrite = false});
   Write(editor, kHelpRow, left + 1, help, kAttrHelpText);
 }
 
@@ -60,7 +60,7 @@ void DrawPageWindow(Editor& editor, const PageGeometry& g, std::string_view titl
                               .Look = kMenuLook,
                               .Title = title,
                               .VideoPage = 0,
-                              .FastWrite = 0});
+                              .FastWrite = false});
 }
 
 // The item above or below `current` (1-based) of `n`, wrapping round at either end.

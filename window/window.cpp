@@ -38,11 +38,11 @@ struct BoxLook {
   const Border& border;
   const WindowLook& look;
   std::string_view title;
-  int fast_write;
+  bool fast_write;
 };
 
 void DrawShadow(Machine& m, const Box& b, int w, const BoxLook& look) {
-  const int fw = look.fast_write;
+  const bool fw = look.fast_write;
   const WindowShadow& shadow = look.look.Shadow;
   constexpr Attr kBlack{Colour::Black, Colour::Black};
   constexpr Attr kDark{Colour::DarkGrey, Colour::Black};

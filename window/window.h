@@ -58,7 +58,7 @@ struct WindowDescription {
   WindowLook Look;
   std::string_view Title;  // set into the top border when it fits; empty for none
   int VideoPage = 0;       // the text screen has one page
-  int FastWrite = 0;       // 0: every write waits for the display's retrace
+  bool FastWrite = false;  // false: every write waits for the display's retrace
 };
 
 // Draws the window straight into the text screen and hides the cursor. It keeps no record of

@@ -30,7 +30,7 @@ constexpr Attr kYellowOnRed{Colour::Yellow, Colour::Red};
 // A window at `interior` with a look that starts as a frame in yellow on red, drawn at once
 // and without a shadow; fast writes unless told.
 WindowDescription Window(const Rect& interior, const WindowLook& look, std::string_view title = "",
-                         int fast_write = 1) {
+                         bool fast_write = true) {
   return {
       .Interior = interior, .Look = look, .Title = title, .VideoPage = 0, .FastWrite = fast_write};
 }
@@ -297,8 +297,8 @@ TEST(MakeWindow, HidesTheCursorAndPacesCharactersOnlyWithoutFastWrite) {
     WindowLook look = WithShadow(Look(BorderStyle::Single, {Colour::Yellow, Colour::Green}),
                                  ShadowStyle::DarkLowerLeft);
     look.ExplodeDelay = explode;
-    MakeWindow(fast.machine, Window({10, 30, 11, 49}, look, "", 1));
-    MakeWindow(paced.machine, Window({10, 30, 11, 49}, look, "", 0));
+    MakeWindow(fast.machine, Window({10, 30, 11, 49}, look, "", /*fast_write=*/true));
+    MakeWindow(paced.machine, Window({10, 30, 11, 49}, look, "", /*fast_write=*/false));
     EXPECT_FALSE(fast.screen.CursorVisible());
     EXPECT_FALSE(paced.screen.CursorVisible());
     EXPECT_EQ(fast.clock.Now(), start);
