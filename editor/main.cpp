@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   clock.idle = [&console] { console.Service(); };
   NoSerialPort serial;
   cs::posix::PosixShell shell;
-  shell.leave_screen = [&console] { console.Suspend(/*leave_text=*/true); };
+  shell.leave_screen = [&console] { console.Suspend(cs::posix::WhileSuspended::ScreenText); };
   shell.back_to_screen = [&console] { console.Resume(); };
   cs::Machine machine{clock, console, screen, serial, &shell};
   if (console.Headless()) {

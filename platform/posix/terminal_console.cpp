@@ -147,7 +147,7 @@ TerminalConsole::TerminalConsole(TextScreen& screen, Poller* poller) : screen_(s
   active_ = true;
   DefineExtraKeys();
   SetUpColours();
-  poller_->WatchReadable(STDIN_FILENO, [this] { TakeKeys(true); });
+  poller_->WatchReadable(STDIN_FILENO, [this] { TakeKeys(KeysLook::InputReported); });
   watching_ = true;
   CheckSize();
 }
@@ -261,12 +261,13 @@ void TerminalConsole::ShutdownLeavingText() {
   if (separate) PrintScreenText(last);
 }
 
-void TerminalConsole::Suspend(bool leave_text) {
+void TerminalConsole::Suspend(WhileSuspended shown) {
   if (!active_) return;
   Present();
   const bool separate = SeparateScreen();
   const int last = LastTextRow();
   def_prog_mode();
+  const bool leave_text = shown == WhileSuspended::ScreenText;
   if (leave_text && !separate) {
     move(std::min(last, kScreenRows - 1), 0);
     refresh();
@@ -403,7 +404,7 @@ void TerminalConsole::Push(Key key) {
   if (keys_.size() < kKeyBufferSize) keys_.push_back(key);
 }
 
-void TerminalConsole::TakeKeys(bool reported_readable) {
+void TerminalConsole::TakeKeys(KeysLook why) {
   if (!active_) return;
   bool any = false;
   for (;;) {
@@ -420,7 +421,7 @@ void TerminalConsole::TakeKeys(bool reported_readable) {
   }
   if (any) {
     empty_reads_ = 0;
-  } else if (reported_readable && ++empty_reads_ >= kEmptyReadsOfGoneTerminal) {
+  } else if (why == KeysLook::InputReported && ++empty_reads_ >= kEmptyReadsOfGoneTerminal) {
     TerminalGone();
   }
 }
@@ -459,7 +460,7 @@ void TerminalConsole::TakeEscape() {
 
 void TerminalConsole::Service() {
   if (!active_) return;
-  TakeKeys(false);
+  TakeKeys(KeysLook::InPassing);
   Present();
 }
 

@@ -16,6 +16,13 @@
 
 namespace cs::posix {
 
+// What the terminal shows while another program has it.
+enum class WhileSuspended {
+  TerminalsOwn,  // whatever the terminal shows once curses lets it go
+  ScreenText,    // the screen's text rows stay readable (the editor's line that tells the
+                 // sysop how to come back)
+};
+
 // Presents the text screen on the terminal through ncurses and reads the local keyboard.
 // Code page 437 glyphs are shown as their Unicode equivalents, in the PC's 16 foreground and
 // 8 background colours with blink; only cells that changed since the last presentation are
@@ -48,9 +55,7 @@ class TerminalConsole : public Keyboard {
   void ShutdownLeavingText();
   // Hands the terminal to another program (the sysop's shell) and takes it back, redrawing
   // the whole screen.
-  // With `leave_text` the screen's text rows stay readable on the terminal meanwhile (the
-  // editor's line that tells the sysop how to come back).
-  void Suspend(bool leave_text = false);
+  void Suspend(WhileSuspended shown = WhileSuspended::TerminalsOwn);
   void Resume();
   // The terminal is smaller than the 80 x 25 screen (the sysop is told on the terminal).
   bool TooSmall() const { return too_small_; }
@@ -67,8 +72,11 @@ class TerminalConsole : public Keyboard {
   std::optional<Key> PeekKey() override;
 
  private:
-  // Takes what the terminal sent; `reported_readable` when the poller said input waits.
-  void TakeKeys(bool reported_readable);
+  // Why the keys are looked for: the poller said input waits (reads that then find nothing,
+  // time after time, mean the terminal is gone), or a look in passing.
+  enum class KeysLook { InputReported, InPassing };
+  // Takes what the terminal sent.
+  void TakeKeys(KeysLook why);
   // A key curses reports by its code (KEY_UP, a resize, a sequence defined for an extra key).
   void TakeCursesCode(int code);
   // After ESC: Alt with the letter that came at once, else ESC and what follows on its own.
