@@ -52,7 +52,11 @@ constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The control codes that act; every other byte below 32 is shown as the PC's symbol.
 bool IsControl(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
 
-int PcColour(const VTermColor& colour, bool foreground) {
+// Which of a cell's two colours a terminal colour is.
+enum class Layer { Fore, Back };
+
+int PcColour(const VTermColor& colour, Layer layer) {
+  const bool foreground = layer == Layer::Fore;
   const Attr plain{};
   const int otherwise = ColourNumber(foreground ? plain.fore.colour : plain.back);
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
@@ -159,9 +163,9 @@ std::uint8_t AnsiTerminal::PenAttr() const {
   vterm_state_get_penattr(state_, VTERM_ATTR_REVERSE, &v);
   const bool reverse = v.boolean;
   vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &v);
-  int fg = PcColour(v.color, true);
+  int fg = PcColour(v.color, Layer::Fore);
   vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &v);
-  int bg = PcColour(v.color, false) & 7;
+  int bg = PcColour(v.color, Layer::Back) & 7;
   if (bold) fg |= 8;
   if (reverse) {
     const int was_fg = fg;

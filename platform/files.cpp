@@ -338,8 +338,14 @@ struct TemporaryOutcome {
   bool data_failed = false;
 };
 
-TemporaryOutcome Refused(int error, bool data_failed) {
-  return TemporaryOutcome{.ok = false, .error = error, .data_failed = data_failed};
+// The disk refused the new bytes themselves.
+TemporaryOutcome DataRefused(int error) {
+  return TemporaryOutcome{.ok = false, .error = error, .data_failed = true};
+}
+
+// A step around the bytes (the owner, the name, the rename) failed; the disk took the bytes.
+TemporaryOutcome StepRefused(int error) {
+  return TemporaryOutcome{.ok = false, .error = error, .data_failed = false};
 }
 
 // The temporary gets the old file's owner and group; true when it has them (or there is no old
@@ -356,12 +362,12 @@ bool KeepOwner(int fd, const SaveTarget& target) {
 // disk.
 TemporaryOutcome FillTemporary(int fd, const SaveTarget& target, const Content& content) {
   const int write_fault = SaveFaultAt(SaveStep::WriteTemporary, target.path);
-  if (write_fault != 0) return Refused(write_fault, true);
+  if (write_fault != 0) return DataRefused(write_fault);
   const mode_t mode = target.exists ? (target.old.st_mode & 07777) : 0644;
   off_t written = 0;
-  if (!WriteContent(fd, content, written) || ::fchmod(fd, mode) != 0) return Refused(errno, true);
-  if (!KeepOwner(fd, target)) return Refused(errno, false);
-  if (::fsync(fd) != 0) return Refused(errno, true);
+  if (!WriteContent(fd, content, written) || ::fchmod(fd, mode) != 0) return DataRefused(errno);
+  if (!KeepOwner(fd, target)) return StepRefused(errno);
+  if (::fsync(fd) != 0) return DataRefused(errno);
   return {};
 }
 
@@ -369,8 +375,8 @@ TemporaryOutcome FillTemporary(int fd, const SaveTarget& target, const Content& 
 TemporaryOutcome RenameOver(const fs::path& temp, const fs::path& path) {
   if (replace_window_hook) replace_window_hook();
   const int rename_fault = SaveFaultAt(SaveStep::Rename, path);
-  if (rename_fault != 0) return Refused(rename_fault, false);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return Refused(errno, false);
+  if (rename_fault != 0) return StepRefused(rename_fault);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return StepRefused(errno);
   return {};
 }
 
@@ -398,7 +404,7 @@ FileSaveResult ReplaceThroughTemporary(const SaveTarget& target, const Content& 
   if (!held) held.emplace();
   if (outcome.ok && !named) {
     named = NameTemporary(fd, temp);
-    if (!named) outcome = Refused(errno, false);
+    if (!named) outcome = StepRefused(errno);
   }
   ::close(fd);
   if (outcome.ok) outcome = RenameOver(temp, target.path);
