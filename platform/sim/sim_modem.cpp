@@ -80,12 +80,12 @@ SimModem::~SimModem() {
   port_.Attach(nullptr);
 }
 
-void SimModem::Schedule(double in, std::function<void()> action, bool call_event) {
+void SimModem::ScheduleCallEvent(double in, std::function<void()> action) {
   std::weak_ptr<bool> alive = alive_;
   const auto id = clock_.ScheduleIn(in, [alive, action = std::move(action)] {
     if (auto a = alive.lock(); a && *a) action();
   });
-  if (call_event) call_events_.push_back(id);
+  call_events_.push_back(id);
 }
 
 void SimModem::CancelCallEvents() {
@@ -159,12 +159,9 @@ void SimModem::Noise(std::string_view bytes) {
 void SimModem::CarrierBlip(double seconds) {
   if (!powered_ || !carrier_) return;
   carrier_ = false;
-  Schedule(
-      seconds,
-      [this] {
-        if (state_ == State::kOnline || state_ == State::kOnlineCommand) carrier_ = true;
-      },
-      true);
+  ScheduleCallEvent(seconds, [this] {
+    if (state_ == State::kOnline || state_ == State::kOnlineCommand) carrier_ = true;
+  });
 }
 
 // --- far end ---
@@ -176,14 +173,14 @@ void SimModem::FromPeer(std::string_view bytes) {
 void SimModem::PeerHangsUp() {
   if (!powered_) return;
   if (state_ != State::kOnline && state_ != State::kOnlineCommand) return;
-  EndCall(false);
+  EndCall(ChangeBy::FarEnd);
   Reply("NO CARRIER");
 }
 
 void SimModem::FarEndAnswers(const std::string& connect) {
   if (!powered_ || state_ != State::kDialing) return;
   CancelCallEvents();
-  ConnectCall(connect, false);
+  ConnectCall(connect, ChangeBy::FarEnd);
 }
 
 // --- bytes from the door ---
@@ -425,32 +422,26 @@ void SimModem::StartDial(const std::string& dial_string) {
   const double s7 = CarrierWait();
   if (!scripted && far_end_.ring) {
     // The far end's modem rings; it answers with FarEndAnswers, or S7 ends the call.
-    Schedule(
-        s7,
-        [this] {
-          if (state_ != State::kDialing) return;
-          EndCall();
-          Reply("NO CARRIER");
-        },
-        true);
+    ScheduleCallEvent(s7, [this] {
+      if (state_ != State::kDialing) return;
+      EndCall();
+      Reply("NO CARRIER");
+    });
     far_end_.ring();
     return;
   }
   const bool ends = !outcome.result.empty() || outcome.connects;
   if (ends && (!outcome.gives_up || outcome.at < s7)) {
-    Schedule(
-        outcome.at,
-        [this, outcome] {
-          if (state_ != State::kDialing) return;
-          CancelCallEvents();
-          if (outcome.connects) {
-            ConnectCall(outcome.result);
-          } else {
-            state_ = State::kIdle;
-            Reply(outcome.result);
-          }
-        },
-        true);
+    ScheduleCallEvent(outcome.at, [this, outcome] {
+      if (state_ != State::kDialing) return;
+      CancelCallEvents();
+      if (outcome.connects) {
+        ConnectCall(outcome.result);
+      } else {
+        state_ = State::kIdle;
+        Reply(outcome.result);
+      }
+    });
   } else if (outcome.gives_up) {
     GiveUpAfter(s7, State::kDialing);
   }
@@ -459,14 +450,11 @@ void SimModem::StartDial(const std::string& dial_string) {
 
 // The far phone rings: "RINGING" every so often while the dial goes on.
 void SimModem::ReportRinging(double every) {
-  Schedule(
-      every,
-      [this, every] {
-        if (state_ != State::kDialing) return;
-        Reply("RINGING");
-        ReportRinging(every);
-      },
-      true);
+  ScheduleCallEvent(every, [this, every] {
+    if (state_ != State::kDialing) return;
+    Reply("RINGING");
+    ReportRinging(every);
+  });
 }
 
 void SimModem::Answer() {
@@ -478,49 +466,43 @@ void SimModem::Answer() {
     if (ring_event_) clock_.Cancel(ring_event_);
     ring_event_ = 0;
     const std::string connect = incoming_connect_;
-    Schedule(
-        kAnswerTime,
-        [this, connect] {
-          if (state_ != State::kAnswering) return;
-          CancelCallEvents();
-          ConnectCall(connect);
-        },
-        true);
+    ScheduleCallEvent(kAnswerTime, [this, connect] {
+      if (state_ != State::kAnswering) return;
+      CancelCallEvents();
+      ConnectCall(connect);
+    });
     return;
   }
   GiveUpAfter(CarrierWait(), State::kAnswering);
 }
 
 void SimModem::GiveUpAfter(double seconds, State setting_up) {
-  Schedule(
-      seconds,
-      [this, setting_up] {
-        if (state_ != setting_up) return;
-        CancelCallEvents();
-        state_ = State::kIdle;
-        Reply("NO CARRIER");
-      },
-      true);
+  ScheduleCallEvent(seconds, [this, setting_up] {
+    if (state_ != setting_up) return;
+    CancelCallEvents();
+    state_ = State::kIdle;
+    Reply("NO CARRIER");
+  });
 }
 
-void SimModem::ConnectCall(const std::string& text, bool tell_far_end) {
+void SimModem::ConnectCall(const std::string& text, ChangeBy by) {
   state_ = State::kOnline;
   carrier_ = true;
   connect_text_ = text;
   escape_.Restart();
   Reply(text);
-  if (tell_far_end && far_end_.connected) far_end_.connected(text);
+  if (by == ChangeBy::ThisSide && far_end_.connected) far_end_.connected(text);
 }
 
 // On hook: the call (or its setting-up) ends and the carrier goes.
-void SimModem::EndCall(bool tell_far_end) {
+void SimModem::EndCall(ChangeBy by) {
   const bool in_call = state_ != State::kIdle;
   CancelCallEvents();
   escape_.Restart();
   carrier_ = false;
   state_ = State::kIdle;
   in_command_ = false;
-  if (in_call && tell_far_end && far_end_.call_ended) far_end_.call_ended();
+  if (in_call && by == ChangeBy::ThisSide && far_end_.call_ended) far_end_.call_ended();
 }
 
 void SimModem::Reset() {

@@ -124,7 +124,8 @@ class SimModem : public LineDevice {
   double GuardTime() const { return profile_.s[12] / 50.0; }
   // Seconds a call being set up waits for the carrier (S7, at least one).
   double CarrierWait() const { return profile_.s[7] > 0 ? profile_.s[7] : 1; }
-  void Schedule(double in, std::function<void()> action, bool call_event);
+  // Runs `action` after `in` seconds unless CancelCallEvents comes first.
+  void ScheduleCallEvent(double in, std::function<void()> action);
   void CancelCallEvents();
 
   void CommandByte(unsigned char c);
@@ -146,9 +147,10 @@ class SimModem : public LineDevice {
   // "NO CARRIER".
   void GiveUpAfter(double seconds, State setting_up);
   void Answer();
-  void ConnectCall(const std::string& text, bool tell_far_end = true);
-  // `tell_far_end`: the end is this side's doing, so the far end's modem learns of it.
-  void EndCall(bool tell_far_end = true);
+  // Whose doing a connect or an end is: the far end's modem learns only of this side's.
+  enum class ChangeBy { ThisSide, FarEnd };
+  void ConnectCall(const std::string& text, ChangeBy by = ChangeBy::ThisSide);
+  void EndCall(ChangeBy by = ChangeBy::ThisSide);
   void Reset();
   void Reply(const std::string& text);
   void Info(const std::string& text);

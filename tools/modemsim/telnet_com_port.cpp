@@ -70,7 +70,7 @@ void TelnetComPortServer::Agreed() {
   if (last_modem_state_ >= 0) {
     const auto lines = static_cast<std::uint8_t>(last_modem_state_);
     last_modem_state_ = -1;
-    NotifyModemState(lines, true);
+    NotifyModemState(lines, ModemReport::Always);
   }
 }
 
@@ -199,7 +199,7 @@ void TelnetComPortServer::Subnegotiation(std::string_view sb) {
       if (last_modem_state_ >= 0) {
         const auto lines = static_cast<std::uint8_t>(last_modem_state_);
         last_modem_state_ = -1;
-        NotifyModemState(lines, true);
+        NotifyModemState(lines, ModemReport::Always);
       }
       return;
     case kPurge:
@@ -236,7 +236,8 @@ void TelnetComPortServer::Data(std::string_view data) {
 
 void TelnetComPortServer::SendData(std::string_view bytes) { AppendEscaped(out_, bytes); }
 
-void TelnetComPortServer::NotifyModemState(std::uint8_t lines, bool force) {
+void TelnetComPortServer::NotifyModemState(std::uint8_t lines, ModemReport when) {
+  const bool force = when == ModemReport::Always;
   lines &= 0xF0;
   const int last = last_modem_state_;
   if (!force && last == lines) return;

@@ -46,10 +46,11 @@ class TelnetComPortServer : private telnet::Decoder::Receiver {
   void Start();
   void Receive(std::string_view bytes);
   void SendData(std::string_view bytes);
+  // When a modem state report goes out: only on a change the client asked to hear of, or always.
+  enum class ModemReport { IfChanged, Always };
   // Reports the modem lines (CD, RI, DSR, CTS bits) with change bits against the last report;
-  // nothing is sent while the client has not agreed to the option, or when nothing changed
-  // unless `force`.
-  void NotifyModemState(std::uint8_t lines, bool force = false);
+  // nothing is sent while the client has not agreed to the option.
+  void NotifyModemState(std::uint8_t lines, ModemReport when = ModemReport::IfChanged);
   std::string TakeOutput();
   bool HasOutput() const { return !out_.empty(); }
   // Bytes for the client exactly as given (the tests of bad peers send broken commands).
