@@ -244,9 +244,12 @@ namespace {
 using OptionAction = bool (*)(const std::string& option, const std::string& value, Scenario* sc,
                               std::string* error);
 
+// Whether an option is followed by a value.
+enum class Takes { Nothing, Value };
+
 struct OptionRule {
   std::string_view name;
-  bool takes_value;
+  Takes takes;
   OptionAction act;
 };
 
@@ -263,22 +266,22 @@ bool ScriptAction(const std::string& option, const std::string& value, Scenario*
 }
 
 const OptionRule kOptions[] = {
-    {"--help", false,
+    {"--help", Takes::Nothing,
      [](const std::string&, const std::string&, Scenario* sc, std::string*) {
        sc->help = true;
        return true;
      }},
-    {"-h", false,
+    {"-h", Takes::Nothing,
      [](const std::string&, const std::string&, Scenario* sc, std::string*) {
        sc->help = true;
        return true;
      }},
-    {"--once", false,
+    {"--once", Takes::Nothing,
      [](const std::string&, const std::string&, Scenario* sc, std::string*) {
        sc->once = true;
        return true;
      }},
-    {"--port", true,
+    {"--port", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
        double n = 0;
        if (!Number(v, &n) || n > 65535) {
@@ -288,53 +291,53 @@ const OptionRule kOptions[] = {
        sc->port = static_cast<int>(n);
        return true;
      }},
-    {"--port-file", true,
+    {"--port-file", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->port_file = v;
        return true;
      }},
-    {"--log", true,
+    {"--log", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->log_path = v;
        return true;
      }},
-    {"--pty", true,
+    {"--pty", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->pty_link = v;
        return true;
      }},
-    {"--caller-pty", true,
+    {"--caller-pty", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->caller_pty = v;
        return true;
      }},
-    {"--capture", true,
+    {"--capture", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->capture_path = v;
        return true;
      }},
-    {"--line", true,
+    {"--line", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
        sc->line = v;
        if (v == "echo" || v == "modem") return true;
        *error = "unknown line \"" + v + "\"";
        return false;
      }},
-    {"--drop-after", true,
+    {"--drop-after", Takes::Value,
      [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
        if (!Seconds(a, v, &sc->drop_after, error)) return false;
        sc->modem.drop_after = sc->drop_after;
        return true;
      }},
-    {"--typing-interval", true,
+    {"--typing-interval", Takes::Value,
      [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
        return Seconds(a, v, &sc->modem.typing_interval, error);
      }},
-    {"--answer-delay", true,
+    {"--answer-delay", Takes::Value,
      [](const std::string& a, const std::string& v, Scenario* sc, std::string* error) {
        return Seconds(a, v, &sc->modem.answer_delay, error);
      }},
-    {"--connect", true,
+    {"--connect", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
        sc->modem.connect = v;
        if (v.empty()) {
@@ -344,25 +347,25 @@ const OptionRule kOptions[] = {
        sc->modem.answer_connect = v;
        return true;
      }},
-    {"--no-call", false,
+    {"--no-call", Takes::Nothing,
      [](const std::string&, const std::string&, Scenario* sc, std::string*) {
        sc->modem.connect.clear();
        return true;
      }},
-    {"--usual-caller", false,
+    {"--usual-caller", Takes::Nothing,
      [](const std::string&, const std::string&, Scenario* sc, std::string* error) {
        return ParseScenarioArgs(kUsualCaller, sc, error);
      }},
-    {"--answer", true, ScriptAction},
-    {"--note", true, ScriptAction},
-    {"--hangup-when", true, ScriptAction},
-    {"--dial", true, ScriptAction},
-    {"--caller-screen", true,
+    {"--answer", Takes::Value, ScriptAction},
+    {"--note", Takes::Value, ScriptAction},
+    {"--hangup-when", Takes::Value, ScriptAction},
+    {"--dial", Takes::Value, ScriptAction},
+    {"--caller-screen", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string*) {
        sc->modem.caller_screen_path = v;
        return true;
      }},
-    {"--fault", true,
+    {"--fault", Takes::Value,
      [](const std::string&, const std::string& v, Scenario* sc, std::string* error) {
        return ParseFault(v, &sc->faults, error);
      }},
@@ -380,7 +383,7 @@ bool ParseScenarioArgs(const std::vector<std::string>& args, Scenario* sc, std::
       return false;
     }
     std::string value;
-    if (rule->takes_value) {
+    if (rule->takes == Takes::Value) {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";
         return false;
