@@ -18,6 +18,19 @@ HangupMethod HangupMethodOf(int n) {
 
 DialMethod DialMethodOf(int n) { return n == 2 ? DialMethod::Tone : DialMethod::Pulse; }
 
+DupeHandling DupeHandlingOf(int n) {
+  switch (n) {
+    case 0:
+      return DupeHandling::Proceed;
+    case 1:
+      return DupeHandling::AlternateValidation;
+    case 2:
+      return DupeHandling::OneUserPerNumber;
+    default:
+      return DupeHandling::Unlisted;
+  }
+}
+
 }  // namespace setting
 
 WorkingSettings DeriveWorkingSettings(const Settings& s) {
@@ -36,7 +49,7 @@ WorkingSettings DeriveWorkingSettings(const Settings& s) {
   w.LockedBaud = TextToNumber(s[S::LockedBaud], 32);
   auto n = [&](S id) { return static_cast<int>(TextToNumber(s[id], 16)); };
   auto on = [&](S id) { return n(id) != 0; };
-  w.DupeHandling = n(S::DupeHandling);
+  w.DupeHandling = setting::DupeHandlingOf(n(S::DupeHandling));
   w.DialControlUsage = setting::DialControlUsageOf(n(S::DialControlUsage));
   w.NewUserSecurity = n(S::NewUserSecurity);
   w.AlterFlags = on(S::AlterFlags);

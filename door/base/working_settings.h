@@ -19,14 +19,19 @@ enum class DialControlUsage { None = 0, Partial = 1, Absolute = 2 };
 enum class HangupMethod { DtrFirst = 0, EscapeOnly = 1 };
 // Tone (ATDT) or pulse (ATDP) dialing.
 enum class DialMethod { Pulse = 0, Tone = 2 };
+// What becomes of a caller whose phone number another user has: the briefing goes on, or he is
+// shown a policy and sent back to the BBS unverified. Any other number sends him back with no
+// policy shown.
+enum class DupeHandling { Proceed = 0, AlternateValidation = 1, OneUserPerNumber = 2, Unlisted };
 
 // The numbers as written in CS.CFG: DialControlUsage 0 is none, 1 (and anything below 0, which
 // the door consults CSPHONE.CTL for and yet asks the caller) Partial, 2 and above Absolute;
 // HangupMethod 0 DTR first, anything else the escape only; DialMethod 2 tone, anything else
-// pulse.
+// pulse; DupeHandling 0, 1 and 2 as named, anything else Unlisted.
 DialControlUsage DialControlUsageOf(int n);
 HangupMethod HangupMethodOf(int n);
 DialMethod DialMethodOf(int n);
+DupeHandling DupeHandlingOf(int n);
 }  // namespace setting
 
 // The settings as the door works with them: texts as read, numbers converted once.
@@ -37,9 +42,10 @@ struct WorkingSettings {
   setting::DialControlUsage DialControlUsage = setting::DialControlUsage::None;
   setting::DialMethod DialMethod = setting::DialMethod::Pulse;
   setting::HangupMethod HangupMethod = setting::HangupMethod::DtrFirst;
-  int DupeHandling = 0, NewUserSecurity = 0, AttemptFailures = 0, CharacterPacing = 0,
-      SettlingTime = 0, SpeakerMode = 0, PbxDelay = 0, LdStartHour = 0, LdEndHour = 0,
-      TollStartHour = 0, TollEndHour = 0;
+  setting::DupeHandling DupeHandling = setting::DupeHandling::Proceed;
+  int NewUserSecurity = 0, AttemptFailures = 0, CharacterPacing = 0, SettlingTime = 0,
+      SpeakerMode = 0, PbxDelay = 0, LdStartHour = 0, LdEndHour = 0, TollStartHour = 0,
+      TollEndHour = 0;
   // The on/off settings: any number but 0 is on.
   bool AlterFlags = false, SnowChecking = false, LockedPort = false, PbxDialing = false,
        LongDistance = false, TollCalling = false, WeekendRelease = false, XonXoff = false;

@@ -167,7 +167,8 @@ void RunSimulation(Door& door) {
 }  // namespace
 
 ScreenedNumbers BriefingIntroduction(Door& door, const std::string& data_number,
-                                     const std::string& voice_number, int dupe_handling) {
+                                     const std::string& voice_number,
+                                     setting::DupeHandling dupe_handling) {
   const WorkingSettings& cfg = door.cfg;
   ClearScreen(door, colour::Yellow, colour::Black);
   SendText(door, colour::Yellow, colour::Black, "Welcome to ");

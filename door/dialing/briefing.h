@@ -17,7 +17,8 @@ namespace cs {
 // are the numbers as screened and whether one is barred; a user base that is missing or fails
 // to read stops the introduction at once, and the result's scan says so.
 ScreenedNumbers BriefingIntroduction(Door& door, const std::string& data_number,
-                                     const std::string& voice_number, int dupe_handling);
+                                     const std::string& voice_number,
+                                     setting::DupeHandling dupe_handling);
 
 // Teaches the caller to make his modem answer (ATA at RING), with an optional simulation.
 void BriefingInstructions(Door& door);

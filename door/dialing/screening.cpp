@@ -15,8 +15,8 @@ namespace cs {
 
 namespace {
 
-void ShowDuplicatePolicy(Door& door, int dupe_handling) {
-  if (dupe_handling == 1) {
+void ShowDuplicatePolicy(Door& door, setting::DupeHandling dupe_handling) {
+  if (dupe_handling == setting::DupeHandling::AlternateValidation) {
     SendLine(door, colour::Yellow, colour::Black,
              "    It is our policy not to verify callers that share a phone number with");
     SendLine(door, colour::Yellow, colour::Black,
@@ -27,7 +27,7 @@ void ShowDuplicatePolicy(Door& door, int dupe_handling) {
              "  is sharing this number leave a comment to the sysop. This will serve as");
     SendLine(door, colour::Yellow, colour::Black, "  verification. Thanks!");
     LogLine(door, "  User policy #1 (comment from those already verified) displayed.");
-  } else if (dupe_handling == 2) {
+  } else if (dupe_handling == setting::DupeHandling::OneUserPerNumber) {
     SendLine(door, colour::Yellow, colour::Black,
              "    It is our policy not to allow secondary callers that are sharing the");
     SendLine(door, colour::Yellow, colour::Black,
@@ -64,7 +64,8 @@ UserBaseCheck ScanUserBase(Door& door, const std::string& data_number,
 }
 
 ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
-                                   const std::string& voice_number, int dupe_handling) {
+                                   const std::string& voice_number,
+                                   setting::DupeHandling dupe_handling) {
   ScreenedNumbers screened{.scan = UserBaseScan::Scanned,
                            .data_number = data_number,
                            .voice_number = voice_number,
@@ -85,7 +86,7 @@ ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
              "  Your phone number matches that of another user.");
     SendLine(door, colour::LightRed, colour::Black, "  The SysOp has been notified of this.");
     BlankLines(door, 1);
-    if (dupe_handling != 0) {
+    if (dupe_handling != setting::DupeHandling::Proceed) {
       ShowDuplicatePolicy(door, dupe_handling);
       BlankLines(door, 3);
       door.InactivityLimit = 120;

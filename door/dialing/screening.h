@@ -35,9 +35,10 @@ struct ScreenedNumbers {
 };
 
 // The screening step of the introduction: scans the user base (a shared number is handled by
-// `dupe_handling`, and any nonzero policy ends the session), formats both numbers, checks
+// `dupe_handling`, and any policy but Proceed ends the session), formats both numbers, checks
 // PHONENUM.CTL and waits for ENTER. The numbers come in without dashes.
 ScreenedNumbers ScreenPhoneNumbers(Door& door, const std::string& data_number,
-                                   const std::string& voice_number, int dupe_handling);
+                                   const std::string& voice_number,
+                                   setting::DupeHandling dupe_handling);
 
 }  // namespace cs

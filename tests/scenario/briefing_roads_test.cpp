@@ -101,6 +101,8 @@ TEST(Duplicates, EachPolicyOnANumberSharedWithAnotherUser) {
       {"2",
        {kConnect, kAreaCode, match, "  User policy #2 (one caller per household) displayed."},
        false},
+      // Any other number sends the caller back as well, with no policy shown.
+      {"3", {kConnect, kAreaCode, match}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("DupeHandling " + c.policy);

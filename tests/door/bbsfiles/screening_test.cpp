@@ -22,7 +22,7 @@ const std::string kMatchLog = "  User's phone number matchs that of Ann Other.";
 struct ScreeningCase {
   const char* name;
   bool shared;  // another user has the caller's data number
-  int dupe_handling;
+  setting::DupeHandling dupe_handling;
   std::vector<std::pair<std::string, std::string>> caller;
   bool ends;
   bool lock_out;
@@ -36,7 +36,7 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
   const ScreeningCase cases[] = {
       {"nobody shares the number",
        false,
-       1,
+       setting::DupeHandling::AlternateValidation,
        {{kContinue, "\r"}},
        false,
        true,
@@ -45,7 +45,7 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
        {kLockOutLog}},
       {"Proceed: notices, then PHONENUM.CTL",
        true,
-       0,
+       setting::DupeHandling::Proceed,
        {{kContinue, "\r"}},
        false,
        true,
@@ -53,7 +53,7 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
        {kMatchLog, kLockOutLog}},
       {"Alternate Validation ends the session",
        true,
-       1,
+       setting::DupeHandling::AlternateValidation,
        {{kBackToBbs, "\r"}},
        true,
        false,
@@ -63,17 +63,24 @@ TEST(ScreenPhoneNumbers, DuplicatePoliciesAndPhoneNumCtl) {
        {kMatchLog, "  User policy #1 (comment from those already verified) displayed."}},
       {"One User/Number ends the session even without an answer",
        true,
-       2,
+       setting::DupeHandling::OneUserPerNumber,
        {},
        true,
        false,
        {kShared, "    It is our policy not to allow secondary callers that are sharing the",
         policy2, kBackToBbs},
        {kMatchLog, "  User policy #2 (one caller per household) displayed."}},
-      {"no answer at the last wait", false, 0, {}, true, true, {kContinue}, {kLockOutLog}},
+      {"no answer at the last wait",
+       false,
+       setting::DupeHandling::Proceed,
+       {},
+       true,
+       true,
+       {kContinue},
+       {kLockOutLog}},
       {"carrier lost at the last wait",
        false,
-       0,
+       setting::DupeHandling::Proceed,
        {{kContinue, ""}},
        true,
        true,
@@ -127,7 +134,8 @@ TEST(ScreenPhoneNumbers, AMissingUserBaseStopsTheScreeningThroughItsResult) {
   t.Caller({{kContinue, "\r"}});
   ScreenedNumbers screened;
   EXPECT_TRUE(t.Ends([&] {
-    screened = ScreenPhoneNumbers(t.door, "3145551234", "8165559999", 0);
+    screened =
+        ScreenPhoneNumbers(t.door, "3145551234", "8165559999", setting::DupeHandling::Proceed);
     ReportUserBaseFailure(t.door, screened.scan);
   }));
   EXPECT_EQ(screened.scan, UserBaseScan::Missing);
