@@ -35,21 +35,30 @@ std::string WithoutTrailingBlanks(std::string text) {
 // Whether what the caller types is shown, or a '*' for each character.
 enum class Typing { Shown, Masked };
 
+// How a password is asked for, and what a failure logs.
+struct PasswordQuestion {
+  std::string_view prompt;
+  Colour prompt_fg;
+  Colour field_fg;
+  std::size_t width;       // characters the field takes
+  int wrong_answer_limit;  // seconds the caller has to acknowledge a wrong answer
+  Typing typing;
+  std::string failure_log;  // logged when the last try is wrong
+};
+
 // One password question with three tries. `matches` judges the typed field. The question is
 // drawn again at the same place for every try.
 template <typename Match>
-void AskPassword(Door& door, std::string_view prompt, Colour prompt_fg, Colour field_fg, int width,
-                 int wrong_limit, Typing typing, const std::string& failure_log, Match matches) {
+void AskPassword(Door& door, const PasswordQuestion& question, Match matches) {
   int row = 0, col = 0;
   for (int wrong = 0;;) {
-    const InputResult input =
-        InputLine(door, {.prompt = prompt,
-                         .prompt_attr = {prompt_fg, colour::Black},
-                         .value = std::string(static_cast<std::size_t>(width), ' '),
-                         .field_attr = {field_fg, colour::Red},
-                         .row = row,
-                         .col = col,
-                         .mask = typing == Typing::Masked});
+    const InputResult input = InputLine(door, {.prompt = question.prompt,
+                                               .prompt_attr = {question.prompt_fg, colour::Black},
+                                               .value = std::string(question.width, ' '),
+                                               .field_attr = {question.field_fg, colour::Red},
+                                               .row = row,
+                                               .col = col,
+                                               .mask = question.typing == Typing::Masked});
     row = input.row;
     col = input.col;
     const std::string& field = input.text;
@@ -61,8 +70,8 @@ void AskPassword(Door& door, std::string_view prompt, Colour prompt_fg, Colour f
     if (!last_try && !CarrierPresent(door)) throw SessionStop{};
     if (right) return;
     if (CarrierPresent(door)) BlankLines(door, 1);
-    if (++wrong == kTries) HangUpAndEnd(door, failure_log);
-    door.InactivityLimit = wrong_limit;
+    if (++wrong == kTries) HangUpAndEnd(door, question.failure_log);
+    door.InactivityLimit = question.wrong_answer_limit;
     if (!PromptKey(door, colour::White, colour::Black, "  Wrong answer. Try again. (Press ENTER)",
                    "\r", PromptEnd::Erase))
       HangUpAndEnd(door, "  User timed out on call back. Exiting.");
@@ -104,16 +113,28 @@ void VerifyCaller(Door& door) {
   BlankLines(door, 1);
 
   const std::string session_password = door.session.SessionPassword;
-  AskPassword(door, "  Enter your SESSION password: ", colour::White, colour::White, 8, 35,
-              Typing::Shown, "  !!! User failed to enter correct session password (3 trys). !!!",
+  AskPassword(door,
+              {.prompt = "  Enter your SESSION password: ",
+               .prompt_fg = colour::White,
+               .field_fg = colour::White,
+               .width = 8,
+               .wrong_answer_limit = 35,
+               .typing = Typing::Shown,
+               .failure_log = "  !!! User failed to enter correct session password (3 trys). !!!"},
               [&](const std::string& typed) { return typed == session_password; });
 
   BlankLines(door, 2);
   // The log-on password is the caller's lasting secret: it is echoed masked.
   const std::string logon = UpperCase(door.exit_info.LogonPassword());
   AskPassword(
-      door, "  Enter your BBS log-on password: ", colour::Yellow, colour::Yellow, 15, 45,
-      Typing::Masked, "  !!! User failed to enter correct BBS password (3 trys). !!!",
+      door,
+      {.prompt = "  Enter your BBS log-on password: ",
+       .prompt_fg = colour::Yellow,
+       .field_fg = colour::Yellow,
+       .width = 15,
+       .wrong_answer_limit = 45,
+       .typing = Typing::Masked,
+       .failure_log = "  !!! User failed to enter correct BBS password (3 trys). !!!"},
       [&](const std::string& typed) { return UpperCase(WithoutTrailingBlanks(typed)) == logon; });
 
   BlankLines(door, 2);
