@@ -265,9 +265,15 @@ InputResult InputLine(Door& door, const InputField& input) {
 
   const Fore field_fg = input.field_attr.fore;
   const Colour field_bg = input.field_attr.back;
-  FieldTyping typing{door,     field,      value_length + 1, field_fg,
-                     field_bg, input.mask, input.case_rule,  false};
-  typing.capitalise_next = input.case_rule == CaseRule::Capitalised && typing.index == 1;
+  FieldTyping typing{
+      .door = door,
+      .field = field,
+      .index = value_length + 1,
+      .fg = field_fg,
+      .bg = field_bg,
+      .mask = input.mask,
+      .case_rule = input.case_rule,
+      .capitalise_next = input.case_rule == CaseRule::Capitalised && value_length == 0};
   const int field_col = result.col + static_cast<int>(input.prompt.size()) + 1;
   GotoRowCol(door, result.row, field_col + static_cast<int>(typing.index));
   SwitchColours(door, field_fg, field_bg);

@@ -86,12 +86,13 @@ void SimCaller::HangUp(double delay) {
 }
 
 void SimCaller::When(std::string shown, std::string typed, double delay) {
-  steps_.push_back(Step{std::move(shown), std::move(typed), delay, false});
+  steps_.push_back(
+      Step{.shown = std::move(shown), .typed = std::move(typed), .delay = delay, .hang_up = false});
   RunScript();
 }
 
 void SimCaller::HangUpWhen(std::string shown, double delay) {
-  steps_.push_back(Step{std::move(shown), {}, delay, true});
+  steps_.push_back(Step{.shown = std::move(shown), .typed = {}, .delay = delay, .hang_up = true});
   RunScript();
 }
 

@@ -209,7 +209,9 @@ bool ParseScriptOption(const std::string& a, const std::string& v, ModemScenario
       *error = "--answer needs SHOWN=>KEYS";
       return false;
     }
-    m->steps.push_back({Unescape(v.substr(0, arrow)), Unescape(v.substr(arrow + 2)), false});
+    m->steps.push_back({.shown = Unescape(v.substr(0, arrow)),
+                        .typed = Unescape(v.substr(arrow + 2)),
+                        .hang_up = false});
   } else if (a == "--note") {
     double n = 0;
     if (arrow == std::string::npos || arrow == 0 || !Number(v.substr(arrow + 2), &n) || n < 1) {
@@ -223,7 +225,7 @@ bool ParseScriptOption(const std::string& a, const std::string& v, ModemScenario
       *error = "--hangup-when needs a text";
       return false;
     }
-    m->steps.push_back({Unescape(v), {}, true});
+    m->steps.push_back({.shown = Unescape(v), .typed = {}, .hang_up = true});
   } else {
     sim::DialOutcome d;
     if (!ParseDialOutcome(Unescape(v), &d)) {
