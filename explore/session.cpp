@@ -146,10 +146,8 @@ const char* const kFolderFiles[] = {"CS.CFG",       "DORINFO1.DEF", "EXITINFO.BB
                                     "USERS.BBS",    "PHONENUM.CTL", "CSPHONE.CTL",
                                     "CSWELCUM.ASC", "CSWELCUM.ANS", "cs.log"};
 
-void LayOut(const Plan& p, const fs::path& dir) {
-  SplitMix64 r(p.seed ^ 0xF11E5ull);
-  Write(dir / "CS.CFG", testing::CfgBytes(PlanSettings(p)));
-
+// DORINFO1.DEF, damaged as the plan says (`r` draws the noise).
+void WriteDropFile(const Plan& p, const fs::path& dir, SplitMix64& r) {
   std::string drop = "The Test Board\r\nSam\r\nSysop\r\nCOM2\r\n" + p.baud +
                      " BAUD,N,8,1\r\n 0\r\nJOHN\r\nCALLER\r\nSpringfield, MO\r\n" +
                      std::to_string(p.ansi) + "\r\n" + p.security + "\r\n" + p.minutes + "\r\n";
@@ -160,57 +158,77 @@ void LayOut(const Plan& p, const fs::path& dir) {
       drop[static_cast<std::size_t>(r.Below(static_cast<int>(drop.size())))] =
           static_cast<char>(r.Below(256));
   if (p.drop_damage != "missing") Write(dir / "DORINFO1.DEF", drop);
+}
 
-  if (p.exit_length >= 0) {
-    const std::size_t size = static_cast<std::size_t>(p.exit_length);
-    std::string exit_info(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) exit_info[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    if (size >= ExitInfoRecord::kSize) {
-      testing::PatchText(exit_info, ExitInfoRecord::kLogonPassword, p.password, 15);
-      testing::PatchText(exit_info, ExitInfoRecord::kDataPhone, p.data.substr(0, 12), 12);
-      testing::PatchText(exit_info, ExitInfoRecord::kVoicePhone, p.voice.substr(0, 12), 12);
-      const std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
-      for (int i = 0; i < 4; ++i)
-        exit_info[ExitInfoRecord::kFlags + static_cast<std::size_t>(i)] =
-            static_cast<char>(flags[i]);
-      exit_info[ExitInfoRecord::kSecurityLevel] = 10;
-      exit_info[ExitInfoRecord::kSecurityLevel + 1] = 0;
-      exit_info[ExitInfoRecord::kScreenLength] = static_cast<char>(p.screen_length & 0xFF);
-      exit_info[ExitInfoRecord::kScreenLength + 1] = static_cast<char>(p.screen_length >> 8);
-    }
-    if (p.exit_damage && size > 0)
-      for (int i = 0; i < 24; ++i)
-        exit_info[static_cast<std::size_t>(r.Below(static_cast<int>(size)))] =
-            static_cast<char>(r.Below(256));
-    Write(dir / "EXITINFO.BBS", exit_info);
-  }
+// The caller's fields of a whole EXITINFO.BBS record: password, phone numbers, flags,
+// security level and screen length.
+void FillCallerFields(const Plan& p, std::string& exit_info) {
+  testing::PatchText(exit_info, ExitInfoRecord::kLogonPassword, p.password, 15);
+  testing::PatchText(exit_info, ExitInfoRecord::kDataPhone, p.data.substr(0, 12), 12);
+  testing::PatchText(exit_info, ExitInfoRecord::kVoicePhone, p.voice.substr(0, 12), 12);
+  const std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
+  for (int i = 0; i < 4; ++i)
+    exit_info[ExitInfoRecord::kFlags + static_cast<std::size_t>(i)] = static_cast<char>(flags[i]);
+  exit_info[ExitInfoRecord::kSecurityLevel] = 10;
+  exit_info[ExitInfoRecord::kSecurityLevel + 1] = 0;
+  exit_info[ExitInfoRecord::kScreenLength] = static_cast<char>(p.screen_length & 0xFF);
+  exit_info[ExitInfoRecord::kScreenLength + 1] = static_cast<char>(p.screen_length >> 8);
+}
 
-  if (p.users >= 0) {
-    std::string users =
-        testing::UserRecord("JOHN CALLER", p.data.substr(0, 12), p.voice.substr(0, 12));
-    for (int i = 0; i < p.users; ++i) {
-      const bool dupe = i < p.dupes;
-      users += testing::UserRecord("USER " + std::to_string(i),
-                                   dupe ? p.data.substr(0, 12) : "555-" + std::to_string(1000 + i),
-                                   dupe && i % 2 ? p.voice.substr(0, 12) : "636-555-0000");
-    }
-    Write(dir / "USERS.BBS", users);
+// EXITINFO.BBS of the plan's length (none when negative), scrambled as the plan says.
+void WriteExitInfo(const Plan& p, const fs::path& dir, SplitMix64& r) {
+  if (p.exit_length < 0) return;
+  const std::size_t size = static_cast<std::size_t>(p.exit_length);
+  std::string exit_info(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) exit_info[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  if (size >= ExitInfoRecord::kSize) FillCallerFields(p, exit_info);
+  if (p.exit_damage && size > 0)
+    for (int i = 0; i < 24; ++i)
+      exit_info[static_cast<std::size_t>(r.Below(static_cast<int>(size)))] =
+          static_cast<char>(r.Below(256));
+  Write(dir / "EXITINFO.BBS", exit_info);
+}
+
+// USERS.BBS: the caller, then the plan's other users (none when negative: no file).
+void WriteUsers(const Plan& p, const fs::path& dir) {
+  if (p.users < 0) return;
+  std::string users =
+      testing::UserRecord("JOHN CALLER", p.data.substr(0, 12), p.voice.substr(0, 12));
+  for (int i = 0; i < p.users; ++i) {
+    const bool dupe = i < p.dupes;
+    users += testing::UserRecord("USER " + std::to_string(i),
+                                 dupe ? p.data.substr(0, 12) : "555-" + std::to_string(1000 + i),
+                                 dupe && i % 2 ? p.voice.substr(0, 12) : "636-555-0000");
   }
-  auto lines = [](const std::vector<std::string>& list) {
-    std::string out;
-    for (const auto& l : list) out += l + "\r\n";
-    return out;
-  };
-  if (p.phonenum) Write(dir / "PHONENUM.CTL", lines(p.phonenum_lines));
-  if (p.csphone) Write(dir / "CSPHONE.CTL", lines(p.csphone_lines));
-  if (p.welcome == 1) Write(dir / "CSWELCUM.ASC", "Welcome to the Test Board!\r\n\r\n");
-  if (p.welcome == 2) {
-    std::string ans;
-    for (int i = 0; i < 60; ++i)
-      ans += "\x1b[1;3" + std::to_string(i % 8) + "mLine " + std::to_string(i) +
-             " of a long welcome, with colours\x1b[0m\r\n";
-    Write(dir / "CSWELCUM.ANS", ans);
-  }
+  Write(dir / "USERS.BBS", users);
+}
+
+std::string CrLfLines(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& l : list) out += l + "\r\n";
+  return out;
+}
+
+void WriteWelcome(int welcome, const fs::path& dir) {
+  if (welcome == 1) Write(dir / "CSWELCUM.ASC", "Welcome to the Test Board!\r\n\r\n");
+  if (welcome != 2) return;
+  std::string ans;
+  for (int i = 0; i < 60; ++i)
+    ans += "\x1b[1;3" + std::to_string(i % 8) + "mLine " + std::to_string(i) +
+           " of a long welcome, with colours\x1b[0m\r\n";
+  Write(dir / "CSWELCUM.ANS", ans);
+}
+
+// The board's folder as the plan describes it.
+void LayOut(const Plan& p, const fs::path& dir) {
+  SplitMix64 r(p.seed ^ 0xF11E5ull);
+  Write(dir / "CS.CFG", testing::CfgBytes(PlanSettings(p)));
+  WriteDropFile(p, dir, r);
+  WriteExitInfo(p, dir, r);
+  WriteUsers(p, dir);
+  if (p.phonenum) Write(dir / "PHONENUM.CTL", CrLfLines(p.phonenum_lines));
+  if (p.csphone) Write(dir / "CSPHONE.CTL", CrLfLines(p.csphone_lines));
+  WriteWelcome(p.welcome, dir);
   if (p.log_exists) Write(dir / "cs.log", "10:00:00 12-09-1990 CS SESSION ENDS.\r\n \r\n \r\n");
 }
 
