@@ -266,62 +266,80 @@ class Caller {
   void Look() {
     look_pending_ = false;
     const std::string& text = terminal_.ReceivedText();
-    if (password_.empty()) {
-      const std::string intro = "Your SESSION password is  ";
-      const std::size_t from = consumed_ > intro.size() + 8 ? consumed_ - intro.size() - 8 : 0;
-      const auto at = text.find(intro, from);
-      if (at != std::string::npos && text.size() >= at + intro.size() + 8)
-        password_ = text.substr(at + intro.size(), 8);
-    }
+    if (password_.empty()) NotePassword(text);
     // The question asked last in what arrived since the caller last looked.
-    const Question* asked = nullptr;
-    std::size_t asked_at = 0;
     const std::string_view fresh = std::string_view(text).substr(std::min(consumed_, text.size()));
-    for (const Question& q : kQuestions) {
-      const auto found = fresh.rfind(q.shown);
-      if (found == std::string_view::npos) continue;
-      const std::size_t at = consumed_ + found;
-      if (!asked || at > asked_at) {
-        asked = &q;
-        asked_at = at;
-      }
-    }
+    const Question* asked = LastQuestion(fresh);
     if (!asked) return;
     consumed_ = text.size();
     const std::size_t n = questions_++;
     const char how = n < plan_.answers.size() ? plan_.answers[n] : 'R';
-    std::string typed;
-    switch (how) {
-      case 'W':
-        typed = asked->wrong;
-        break;
-      case 'G': {
-        SplitMix64 r(plan_.seed * 31 + n);
-        for (int i = r.Between(1, 12); i > 0; --i) typed += static_cast<char>(r.Below(256));
-        break;
-      }
-      case 'L':
-        typed = std::string(300, 'A') + "\r";
-        break;
-      case 'S':
-        break;
-      case 'H':
-        terminal_.HangUp(1.0);
-        break;
-      default:
-        typed = asked->right;
-        // With no usable AreaCode setting the area code field starts empty, and ENTER alone
-        // would only bring the question back: the caller types his area code instead.
-        if (asked->shown == std::string_view("What is your areacode?") &&
-            fresh.find("What is your areacode? (   )") != std::string_view::npos)
-          typed = "314\r";
-        if (how == 'T') typed += "xy\r";
-        break;
-    }
+    std::string typed = Answer(*asked, how, n, fresh);
     typed = Replace(Replace(typed, "{pw}", password_), "{logon}", plan_.password);
     if (trace_)
       std::fprintf(stderr, "%9.1f caller: %c to \"%s\"\n", clock_.Now(), how, asked->shown);
     if (!typed.empty()) terminal_.Type(typed, how == 'T' ? 0 : 0.5);
+  }
+
+  // The session password, once the door has shown it.
+  void NotePassword(const std::string& text) {
+    const std::string intro = "Your SESSION password is  ";
+    const std::size_t from = consumed_ > intro.size() + 8 ? consumed_ - intro.size() - 8 : 0;
+    const auto at = text.find(intro, from);
+    if (at != std::string::npos && text.size() >= at + intro.size() + 8)
+      password_ = text.substr(at + intro.size(), 8);
+  }
+
+  // The question found last in `fresh` (the table's first of those found there, when two
+  // are found at one place); null when there is none.
+  static const Question* LastQuestion(std::string_view fresh) {
+    const Question* asked = nullptr;
+    std::size_t asked_at = 0;
+    for (const Question& q : kQuestions) {
+      const auto found = fresh.rfind(q.shown);
+      if (found == std::string_view::npos) continue;
+      if (!asked || found > asked_at) {
+        asked = &q;
+        asked_at = found;
+      }
+    }
+    return asked;
+  }
+
+  // What the caller types to the `n`th question he meets, answering it the plan's way `how`
+  // (hanging up is done here and types nothing).
+  std::string Answer(const Question& asked, char how, std::size_t n, std::string_view fresh) {
+    switch (how) {
+      case 'W':
+        return asked.wrong;
+      case 'G': {
+        std::string typed;
+        SplitMix64 r(plan_.seed * 31 + n);
+        for (int i = r.Between(1, 12); i > 0; --i) typed += static_cast<char>(r.Below(256));
+        return typed;
+      }
+      case 'L':
+        return std::string(300, 'A') + "\r";
+      case 'S':
+        return "";
+      case 'H':
+        terminal_.HangUp(1.0);
+        return "";
+      default:
+        return RightAnswer(asked, how, fresh);
+    }
+  }
+
+  // The right answer; typing ahead ('T') adds a line the door did not ask for.
+  static std::string RightAnswer(const Question& asked, char how, std::string_view fresh) {
+    std::string typed = asked.right;
+    // With no usable AreaCode setting the area code field starts empty, and ENTER alone
+    // would only bring the question back: the caller types his area code instead.
+    if (asked.shown == std::string_view("What is your areacode?") &&
+        fresh.find("What is your areacode? (   )") != std::string_view::npos)
+      typed = "314\r";
+    if (how == 'T') typed += "xy\r";
+    return typed;
   }
 
   const Plan& plan_;
