@@ -394,6 +394,54 @@ void Storm(World& w, double until) {
   w.sim.clock.ScheduleIn(0.04, [&w, until] { Storm(w, until); });
 }
 
+// What a modem event of the plan does when its moment comes.
+void ModemEvent(World& w, const TimedEvent& e, bool trace) {
+  const double value = std::atof(e.arg.c_str());
+  if (trace) std::fprintf(stderr, "%9.1f modem: %s\n", w.sim.clock.Now(), e.kind.c_str());
+  if (e.kind == "noise") w.modem.Noise(e.arg);
+  if (e.kind == "blip") w.modem.CarrierBlip(value);
+  if (e.kind == "ring") w.modem.IncomingCall(static_cast<int>(value));
+  if (e.kind == "storm") Storm(w, value < 0 ? 1e9 : w.sim.clock.Now() + value);
+  if (e.kind == "power") {
+    w.modem.SetPowered(false);
+    if (value >= 0) w.sim.clock.ScheduleIn(value, [&w] { w.modem.SetPowered(true); });
+  }
+}
+
+// Keys pressed at moments of the session.
+using TimedKeys = std::vector<std::pair<double, Key>>;
+
+// The sysop's events that are one key.
+constexpr std::pair<std::string_view, Key> kSingleKeys[] = {
+    {"alth", kAltH}, {"alta", kAltA}, {"alts", kAltS}, {"esc", kEscKey}};
+
+// The keys a sysop's event presses from the moment `at`: Alt-C opens the chat, types a few
+// letters and closes it with ESC after the plan's seconds; Alt-X answers its question.
+void AddSysopKeys(const TimedEvent& k, double at, TimedKeys& keys) {
+  if (k.kind == "altc") {
+    keys.push_back({at, kAltC});
+    for (int i = 0; i < 3; ++i) keys.push_back({at + 1 + i * 0.2, Key{'h' + i, 0}});
+    keys.push_back({at + std::max(2.0, std::atof(k.arg.c_str())), kEscKey});
+    return;
+  }
+  if (k.kind == "altx") {
+    keys.push_back({at, kAltX});
+    keys.push_back({at + 1, Key{k.arg.empty() ? 'y' : k.arg[0], 0}});
+    return;
+  }
+  for (const auto& [kind, key] : kSingleKeys)
+    if (k.kind == kind) keys.push_back({at, key});
+}
+
+void PressSysopKeys(const Plan& p, World& w, double start) {
+  TimedKeys keys;
+  for (const auto& k : p.keys) AddSysopKeys(k, start + k.at, keys);
+  // The keyboard hands keys out in the order typed: sort them by time first.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [at, key] : keys) w.sim.keyboard.Press(key, at);
+}
+
 void Schedule(const Plan& p, World& w, bool trace) {
   sim::SimClock& clock = w.sim.clock;
   const double start = clock.Now();
@@ -401,67 +449,22 @@ void Schedule(const Plan& p, World& w, bool trace) {
   if (p.hang_up_at >= 0) clock.ScheduleAt(start + p.hang_up_at, [&w] { w.modem.PeerHangsUp(); });
   for (const auto& e : p.typing)
     clock.ScheduleAt(start + e.at, [&w, e] { w.terminal.Type(e.arg); });
-  for (const auto& e : p.modem_events) {
-    const double value = std::atof(e.arg.c_str());
-    clock.ScheduleAt(start + e.at, [&w, e, value, trace] {
-      if (trace) std::fprintf(stderr, "%9.1f modem: %s\n", w.sim.clock.Now(), e.kind.c_str());
-      if (e.kind == "noise") w.modem.Noise(e.arg);
-      if (e.kind == "blip") w.modem.CarrierBlip(value);
-      if (e.kind == "ring") w.modem.IncomingCall(static_cast<int>(value));
-      if (e.kind == "storm") Storm(w, value < 0 ? 1e9 : w.sim.clock.Now() + value);
-      if (e.kind == "power") {
-        w.modem.SetPowered(false);
-        if (value >= 0) w.sim.clock.ScheduleIn(value, [&w] { w.modem.SetPowered(true); });
-      }
-    });
-  }
-  // The keyboard hands keys out in the order typed: sort them by time first.
-  std::vector<std::pair<double, Key>> keys;
-  for (const auto& k : p.keys) {
-    const double at = start + k.at;
-    if (k.kind == "altc") {
-      keys.push_back({at, kAltC});
-      for (int i = 0; i < 3; ++i) keys.push_back({at + 1 + i * 0.2, Key{'h' + i, 0}});
-      keys.push_back({at + std::max(2.0, std::atof(k.arg.c_str())), kEscKey});
-    } else if (k.kind == "alth") {
-      keys.push_back({at, kAltH});
-    } else if (k.kind == "alta") {
-      keys.push_back({at, kAltA});
-    } else if (k.kind == "alts") {
-      keys.push_back({at, kAltS});
-    } else if (k.kind == "altx") {
-      keys.push_back({at, kAltX});
-      keys.push_back({at + 1, Key{k.arg.empty() ? 'y' : k.arg[0], 0}});
-    } else if (k.kind == "esc") {
-      keys.push_back({at, kEscKey});
-    }
-  }
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [at, key] : keys) w.sim.keyboard.Press(key, at);
+  for (const auto& e : p.modem_events)
+    clock.ScheduleAt(start + e.at, [&w, e, trace] { ModemEvent(w, e, trace); });
+  PressSysopKeys(p, w, start);
 }
 
-}  // namespace
-
-Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
+// `dir` made if need be and emptied.
+void EmptyFolder(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
-  LayOut(p, dir);
+}
 
-  Outcome out;
-  out.bound = Bound(p);
-  bool present = false;
-  out.log_before = Read(dir / "cs.log", present);
-  out.exit_before = Read(dir / "EXITINFO.BBS", out.exit_before_present);
-
-  auto world = std::make_unique<World>(p, dir, trace);
-  World& w = *world;
-  w.sim.clock.SetRunawayLimit(out.bound);
-  if (p.baud != "0") w.modem.BeginOnline("CONNECT " + p.baud);
-  Schedule(p, w, trace);
-
-  SetSaveFault([&](SaveStep step, const fs::path& path) -> int {
+// The disk's faults for the plan's save of EXITINFO.BBS; notes in `out` a stop before the
+// rename (and what it left) and a save that reached its rename unhindered.
+SaveFault PlanSaveFault(const Plan& p, Outcome& out) {
+  return [&p, &out](SaveStep step, const fs::path& path) -> int {
     if (!SameIgnoringCase(path.filename().string(), "EXITINFO.BBS")) return 0;
     if (step == SaveStep::WriteTemporary) {
       if (p.disk == "nospace") return ENOSPC;
@@ -477,8 +480,11 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
     }
     out.saved = true;
     return 0;
-  });
-  const double start = w.sim.clock.Now();
+  };
+}
+
+// The door's whole session; notes in `out` whether it ended and why not.
+void RunDoorCaught(World& w, Outcome& out) {
   try {
     RunDoor(w.door);
     out.ended = true;
@@ -489,40 +495,75 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
   } catch (...) {
     out.stopped = "an unknown exception escaped the door";
   }
-  SetSaveFault(nullptr);
-  out.seconds = w.sim.clock.Now() - start;
-  out.log_after = Read(dir / "cs.log", present);
-  out.exit_after = Read(dir / "EXITINFO.BBS", out.exit_after_present);
+}
+
+// Files in `dir` that are none of the board's.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> leftovers;
+  std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     bool known = false;
     for (const char* f : kFolderFiles) known = known || SameIgnoringCase(name, f);
-    if (!known) out.leftovers.push_back(name);
+    if (!known) leftovers.push_back(name);
   }
-  out.caller_text = w.terminal.ReceivedText();
-  out.commands = w.modem.Commands();
-  out.dials = w.modem.Dials();
-  out.after_loss = w.port.after_loss_;
+  return leftovers;
+}
 
+std::uint64_t Digest(const Outcome& out, const World& w) {
   std::uint64_t h = 0xCBF29CE484222325ull;
   for (const std::string* s :
        std::initializer_list<const std::string*>{&out.log_after, &out.exit_after, &out.caller_text,
                                                  &w.terminal.Received(), &w.modem.SentToPeer()})
     h = Fnv(h, *s);
   for (const auto& c : out.commands) h = Fnv(h, c);
-  h = Fnv(h, std::to_string(out.seconds));
-  out.digest = h;
+  return Fnv(h, std::to_string(out.seconds));
+}
 
-  if (trace) {
-    std::fprintf(stderr, "--- modem commands\n");
-    for (const auto& c : out.commands) std::fprintf(stderr, "%s\n", c.c_str());
-    std::fprintf(
-        stderr, "--- cs.log (this session)\n%s",
-        out.log_after
-            .substr(out.log_after.rfind(out.log_before, 0) == 0 ? out.log_before.size() : 0)
-            .c_str());
-    std::fprintf(stderr, "--- the caller saw\n%s\n", out.caller_text.c_str());
-  }
+// The end of a traced session: the modem's commands, this session's cs.log, the caller's
+// screen.
+void TraceEnd(const Outcome& out) {
+  std::fprintf(stderr, "--- modem commands\n");
+  for (const auto& c : out.commands) std::fprintf(stderr, "%s\n", c.c_str());
+  std::fprintf(
+      stderr, "--- cs.log (this session)\n%s",
+      out.log_after.substr(out.log_after.rfind(out.log_before, 0) == 0 ? out.log_before.size() : 0)
+          .c_str());
+  std::fprintf(stderr, "--- the caller saw\n%s\n", out.caller_text.c_str());
+}
+
+}  // namespace
+
+Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
+  EmptyFolder(dir);
+  LayOut(p, dir);
+
+  Outcome out;
+  out.bound = Bound(p);
+  bool present = false;
+  out.log_before = Read(dir / "cs.log", present);
+  out.exit_before = Read(dir / "EXITINFO.BBS", out.exit_before_present);
+
+  auto world = std::make_unique<World>(p, dir, trace);
+  World& w = *world;
+  w.sim.clock.SetRunawayLimit(out.bound);
+  if (p.baud != "0") w.modem.BeginOnline("CONNECT " + p.baud);
+  Schedule(p, w, trace);
+
+  SetSaveFault(PlanSaveFault(p, out));
+  const double start = w.sim.clock.Now();
+  RunDoorCaught(w, out);
+  SetSaveFault(nullptr);
+  out.seconds = w.sim.clock.Now() - start;
+  out.log_after = Read(dir / "cs.log", present);
+  out.exit_after = Read(dir / "EXITINFO.BBS", out.exit_after_present);
+  out.leftovers = Leftovers(dir);
+  out.caller_text = w.terminal.ReceivedText();
+  out.commands = w.modem.Commands();
+  out.dials = w.modem.Dials();
+  out.after_loss = w.port.after_loss_;
+  out.digest = Digest(out, w);
+  if (trace) TraceEnd(out);
   return out;
 }
 
