@@ -73,27 +73,25 @@ int FirstUnstorableSetting(const Settings& settings) {
   return kSettingCount - 1;
 }
 
-SettingsLoad LoadSettings(SettingsReader reader, const fs::path& folder, Settings& settings) {
+LoadedSettings LoadSettings(SettingsReader reader, const fs::path& folder) {
   const fs::path path = FindInFolder(folder, "CS.CFG");
   std::error_code ec;
   const bool dangling_link = fs::is_symlink(path, ec) && !fs::exists(path, ec);
   if (!fs::exists(path, ec) && !dangling_link) {
-    if (reader == SettingsReader::Door) return SettingsLoad::Missing;
+    if (reader == SettingsReader::Door) return {SettingsLoad::Missing, {}};
     // The file is made by the first save only, so leaving without one changes nothing; the
     // folder must take it, or the sysop would edit for nothing.
-    if (!CanCreateIn(folder)) return SettingsLoad::CreateFailed;
-    settings = Settings::Defaults();
-    return SettingsLoad::Defaults;
+    if (!CanCreateIn(folder)) return {SettingsLoad::CreateFailed, {}};
+    return {SettingsLoad::Defaults, Settings::Defaults()};
   }
 
   const auto bytes =
       fs::is_directory(path, ec) ? std::nullopt : ReadFileStart(path, kSettingsReadLimit);
-  if (!bytes) return SettingsLoad::OpenFailed;
+  if (!bytes) return {SettingsLoad::OpenFailed, {}};
 
   ParsedSettings parsed = ParseSettings(*bytes);
-  if (parsed.error_line != 0) return SettingsLoad::ReadError;
-  settings = std::move(parsed.settings);
-  return SettingsLoad::Loaded;
+  if (parsed.error_line != 0) return {SettingsLoad::ReadError, {}};
+  return {SettingsLoad::Loaded, std::move(parsed.settings)};
 }
 
 namespace {

@@ -62,11 +62,17 @@ inline bool SettingsUsable(SettingsLoad result) {
   return result == SettingsLoad::Loaded || result == SettingsLoad::Defaults;
 }
 
-// Loads CS.CFG (name matched without regard to case) from `folder` into `settings` and says
-// how it went; it draws nothing. The program shows a failure (ShowSettingsLoadReport in
-// window/), waits 5 seconds and ends.
-SettingsLoad LoadSettings(SettingsReader reader, const std::filesystem::path& folder,
-                          Settings& settings);
+// CS.CFG as loaded: how it went, and the values, which are the program's only when the result
+// is usable (empty otherwise).
+struct LoadedSettings {
+  SettingsLoad result = SettingsLoad::Missing;
+  Settings settings;
+};
+
+// Loads CS.CFG (name matched without regard to case) from `folder` and says how it went; it
+// draws nothing. The program shows a failure (ShowSettingsLoadReport in window/), waits 5
+// seconds and ends.
+LoadedSettings LoadSettings(SettingsReader reader, const std::filesystem::path& folder);
 
 // What CS.CFG was when it was stamped: whether it existed, its size, its modification time
 // (nanoseconds) and its first bytes, to tell later whether anybody changed it.

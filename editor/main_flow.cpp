@@ -169,12 +169,13 @@ int RunEditor(Editor& editor) {
   RemoveStaleSaveTemporaries(editor.folder);
   // Stamped before it is read: a change in between shows as a change at the save.
   editor.loaded_file = StampSettingsFile(editor.folder);
-  const SettingsLoad load = LoadSettings(SettingsReader::Editor, editor.folder, editor.settings);
-  if (!SettingsUsable(load)) {
-    ShowSettingsLoadReport(m.screen, SettingsReader::Editor, load);
+  LoadedSettings loaded = LoadSettings(SettingsReader::Editor, editor.folder);
+  if (!SettingsUsable(loaded.result)) {
+    ShowSettingsLoadReport(m.screen, SettingsReader::Editor, loaded.result);
     m.clock.WaitSeconds(kReportPause);
     return 1;
   }
+  editor.settings = std::move(loaded.settings);
   TitleScreen(editor);
   DrawBackdrop(editor);
   m.screen.SetCursorVisible(false);

@@ -130,11 +130,12 @@ void StartUp(Door& door) {
 
   // An editor's save that was killed may have left its temporaries beside CS.CFG.
   RemoveStaleSaveTemporaries(door.work_dir);
-  if (const SettingsLoad load = LoadSettings(SettingsReader::Door, door.work_dir, door.settings);
-      !SettingsUsable(load)) {
-    ShowSettingsLoadReport(door.machine.screen, SettingsReader::Door, load);
+  LoadedSettings loaded = LoadSettings(SettingsReader::Door, door.work_dir);
+  if (!SettingsUsable(loaded.result)) {
+    ShowSettingsLoadReport(door.machine.screen, SettingsReader::Door, loaded.result);
     EndAfterPause(door, 5);
   }
+  door.settings = std::move(loaded.settings);
 
   DeriveWorkingValues(door);
   PrepareActivityLog(door);

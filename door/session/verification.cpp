@@ -32,6 +32,20 @@ std::string WithoutTrailingBlanks(std::string text) {
   throw SessionStop{};
 }
 
+// A long-distance caller is not sent back to the BBS: he is asked to hang up and the line is
+// dropped.
+[[noreturn]] void AskToDisconnect(Door& door) {
+  SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
+  ShowLocal(door, "");
+  HangUpWhileCarrier(door, 1);
+  throw SessionStop{};
+}
+
+void ReturnToBbs(Door& door, const std::string& bbs_name) {
+  SendLine(door, colour::White, colour::Black, "  Returning to " + bbs_name + " . . . ..");
+  door.machine.clock.WaitSeconds(2);
+}
+
 // Whether what the caller types is shown, or a '*' for each character.
 enum class Typing { Shown, Masked };
 
@@ -129,14 +143,8 @@ void VerifyCaller(Door& door) {
              "  Sorry, your record could NOT be updated. The sysop will validate you.");
     CopyReportLine(door,
                    "EXITINFO.BBS could not be written: the caller's validation was NOT saved.");
-    if (door.session.LongDistanceCall) {
-      SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
-      ShowLocal(door, "");
-      HangUpWhileCarrier(door, 1);
-      throw SessionStop{};
-    }
-    SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
-    door.machine.clock.WaitSeconds(2);
+    if (door.session.LongDistanceCall) AskToDisconnect(door);
+    ReturnToBbs(door, cfg.BbsName);
     return;
   }
   LogLine(door, "  User's record has been updated to reflect validation.");
@@ -146,13 +154,9 @@ void VerifyCaller(Door& door) {
     // The new level is the caller's on his next call; this one costs the BBS money.
     SendLine(door, colour::White, colour::Black,
              "  Call back to enjoy the benefits of being a validated user.");
-    SendLine(door, colour::LightCyan, colour::Black, "  Please disconnect now.");
-    ShowLocal(door, "");
-    HangUpWhileCarrier(door, 1);
-    throw SessionStop{};
+    AskToDisconnect(door);
   }
-  SendLine(door, colour::White, colour::Black, "  Returning to " + cfg.BbsName + " . . . ..");
-  door.machine.clock.WaitSeconds(2);
+  ReturnToBbs(door, cfg.BbsName);
 }
 
 }  // namespace cs

@@ -112,26 +112,24 @@ TEST(SettingsLoad, FailuresTable) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     c.prepare(folder);
-    Settings settings;
-    EXPECT_EQ(LoadSettings(c.reader, folder.path(), settings), c.result);
+    EXPECT_EQ(LoadSettings(c.reader, folder.path()).result, c.result);
     EXPECT_FALSE(SettingsUsable(c.result));
   }
 }
 
 TEST(SettingsLoad, EditorStartsFromDefaultsAndLeavesTheFileToTheFirstSave) {
   TempFolder folder;
-  Settings settings;
-  EXPECT_EQ(LoadSettings(SettingsReader::Editor, folder.path(), settings), SettingsLoad::Defaults);
-  EXPECT_EQ(settings.values, Settings::Defaults().values);
+  const LoadedSettings loaded = LoadSettings(SettingsReader::Editor, folder.path());
+  EXPECT_EQ(loaded.result, SettingsLoad::Defaults);
+  EXPECT_EQ(loaded.settings.values, Settings::Defaults().values);
   // Nothing is written before a save, so leaving without one leaves no empty CS.CFG behind.
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(SettingsLoad, EditorReportsAFileItCannotCreate) {
   TempFolder folder;
-  Settings settings;
   // A folder that does not exist stands for one the editor may not write into.
-  EXPECT_EQ(LoadSettings(SettingsReader::Editor, folder / "gone", settings),
+  EXPECT_EQ(LoadSettings(SettingsReader::Editor, folder / "gone").result,
             SettingsLoad::CreateFailed);
 }
 
@@ -146,8 +144,7 @@ TEST(SettingsLoad, FindsTheFileWithoutRegardToCaseAndNeverChangesIt) {
   for (const auto& [bytes, result] : fixtures) {
     TempFolder folder;
     folder.Write("cs.cfg", bytes);
-    Settings settings;
-    EXPECT_EQ(LoadSettings(SettingsReader::Door, folder.path(), settings), result);
+    EXPECT_EQ(LoadSettings(SettingsReader::Door, folder.path()).result, result);
     EXPECT_EQ(folder.Read("cs.cfg"), bytes);
   }
 }

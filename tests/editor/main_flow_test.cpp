@@ -97,9 +97,9 @@ TEST(EditorFlow, TitleKeyIsSwallowedAndSaveWritesWhatTheDoorReads) {
   expected[Setting::SysopName] = "Ann O'Neil";
   expected[Setting::XonXoff] = " 1";
   EXPECT_EQ(folder.Read("CS.CFG"), FormatSettings(expected));
-  Settings door_view;
-  ASSERT_EQ(LoadSettings(SettingsReader::Door, folder.path(), door_view), SettingsLoad::Loaded);
-  EXPECT_EQ(door_view.values, expected.values);
+  const LoadedSettings door_view = LoadSettings(SettingsReader::Door, folder.path());
+  ASSERT_EQ(door_view.result, SettingsLoad::Loaded);
+  EXPECT_EQ(door_view.settings.values, expected.values);
   EXPECT_EQ(folder.Read("CSOLD.CFG"), previous);
   EXPECT_EQ(fs::last_write_time(folder / "CSOLD.CFG"), stamp);
   EXPECT_EQ(s.RowText(2).substr(0, 74),
@@ -303,9 +303,9 @@ TEST(EditorFlow, AValueTheDoorWouldMisreadRefusesTheSaveUntilItIsShortened) {
 
   Settings shown = ParseSettings(original).settings;
   shown[Setting::SysopName] = "Ann";
-  Settings door_view;
-  ASSERT_EQ(LoadSettings(SettingsReader::Door, folder.path(), door_view), SettingsLoad::Loaded);
-  EXPECT_EQ(door_view.values, shown.values);
+  const LoadedSettings door_view = LoadSettings(SettingsReader::Door, folder.path());
+  ASSERT_EQ(door_view.result, SettingsLoad::Loaded);
+  EXPECT_EQ(door_view.settings.values, shown.values);
   EXPECT_EQ(folder.Read("CSOLD.CFG"), original);
 }
 
