@@ -95,14 +95,14 @@ bool DialCharacter(char c) {
          c == '-' || c == 'W' || c == 'w' || c == '@' || c == '!' || c == ' ';
 }
 
-}  // namespace
+// The part of cs.log this session wrote.
+std::string SessionLog(const Outcome& o) {
+  return o.log_after.rfind(o.log_before, 0) == 0 ? o.log_after.substr(o.log_before.size())
+                                                 : o.log_after;
+}
 
-std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
-  const std::string session_log = o.log_after.rfind(o.log_before, 0) == 0
-                                      ? o.log_after.substr(o.log_before.size())
-                                      : o.log_after;
-
-  // 1. A bounded, orderly end.
+// 1. A bounded, orderly end.
+std::optional<Violation> CheckBoundedEnd(const Plan& plan, const Outcome& o) {
   if (!o.ended)
     return Violation{1, "bounded end", o.stopped + " (bound " + std::to_string(o.bound) + " s)"};
   // A counted attempt follows at most two collisions in a row (RING, NO DIALTONE, an OK).
@@ -111,17 +111,20 @@ std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
     return Violation{
         1, "bounded end",
         std::to_string(o.dials.size()) + " dials for " + std::to_string(attempts) + " attempts"};
-  if (o.crashed && plan.disk == "crash") {
-    // The machine stopped between writing the temporary and renaming it: the old file must
-    // be there whole. What the door did after the stop is not a real session any more.
-    if (o.exit_at_crash != o.exit_before)
-      return Violation{2, "record", "a stop before the rename left EXITINFO.BBS changed"};
-    return std::nullopt;
-  }
-  if (Has(session_log, "Internal error"))
-    return Violation{1, "bounded end", "the log has an internal error"};
+  return std::nullopt;
+}
 
-  // 3. cs.log well formed.
+// The machine stopped between writing the temporary and renaming it: the old file must be
+// there whole. What the door did after the stop is not a real session any more.
+std::optional<Violation> CheckStopBeforeRename(const Outcome& o) {
+  if (o.exit_at_crash != o.exit_before)
+    return Violation{2, "record", "a stop before the rename left EXITINFO.BBS changed"};
+  return std::nullopt;
+}
+
+// 3. cs.log well formed: CR LF lines without raw control bytes, at most one session start,
+// and (when there is a log) one session end as its last entry.
+std::optional<Violation> CheckLog(const std::string& session_log, const Outcome& o) {
   bool crlf = false;
   const std::vector<std::string> lines = Lines(session_log, crlf);
   if (!crlf) return Violation{3, "log", "a line of cs.log does not end in CR LF"};
@@ -134,14 +137,17 @@ std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
     if (Has(line, " CS SESSION ENDS.")) ++ends;
   }
   if (starts > 1) return Violation{3, "log", "more than one session start"};
-  if (!o.log_after.empty()) {
-    if (ends != 1) return Violation{3, "log", std::to_string(ends) + " session ends"};
-    if (lines.size() < 3 || !Has(lines[lines.size() - 3], " CS SESSION ENDS.") ||
-        lines[lines.size() - 2] != " " || lines.back() != " ")
-      return Violation{3, "log", "the session's end is not the last entry"};
-  }
+  if (o.log_after.empty()) return std::nullopt;
+  if (ends != 1) return Violation{3, "log", std::to_string(ends) + " session ends"};
+  if (lines.size() < 3 || !Has(lines[lines.size() - 3], " CS SESSION ENDS.") ||
+      lines[lines.size() - 2] != " " || lines.back() != " ")
+    return Violation{3, "log", "the session's end is not the last entry"};
+  return std::nullopt;
+}
 
-  // 2. EXITINFO.BBS.
+// 2. EXITINFO.BBS: the same length, changed only in the door's bytes and only when the log
+// says the record was written, and nothing left beside it.
+std::optional<Violation> CheckRecord(const std::string& session_log, const Outcome& o) {
   const bool log_says_written = Has(session_log, "  User's record has been updated") ||
                                 Has(session_log, "  User locked off system at ");
   if (o.exit_before_present != o.exit_after_present)
@@ -157,29 +163,52 @@ std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
   if (log_says_written && o.exit_after == o.exit_before && !o.saved)
     return Violation{2, "record", "the log says the record was saved; the file is unchanged"};
   if (!o.leftovers.empty()) return Violation{2, "record", "left in the folder: " + o.leftovers[0]};
+  return std::nullopt;
+}
 
-  // 4. Nothing but modem commands while the carrier is gone.
+// 4. Nothing but modem commands while the carrier is gone.
+std::optional<Violation> CheckAfterLoss(const Outcome& o) {
   for (const auto& sent : o.after_loss)
     if (auto bad = NotACommand(sent))
       return Violation{4, "after carrier loss", "the door sent \"" + Visible(*bad) + "\""};
+  return std::nullopt;
+}
 
-  // 5. Only the door's own commands, and dial strings of dial characters.
+// 5. Only the door's own commands, and dial strings of dial characters.
+std::optional<Violation> CheckCommands(const Outcome& o) {
   for (const auto& c : o.commands) {
     const std::string upper = UpperCase(c);
     if (upper.rfind("AT&D3&C1Q0V1E0S7=50", 0) == 0 || upper == "ATH0") continue;
-    if (upper.rfind("ATDT", 0) == 0 || upper.rfind("ATDP", 0) == 0) {
-      for (const char ch : c.substr(4))
-        if (!DialCharacter(ch)) return Violation{5, "dial string", "dialed \"" + Visible(c) + "\""};
-      continue;
-    }
-    return Violation{5, "modem command", "the modem executed \"" + Visible(c) + "\""};
+    if (upper.rfind("ATDT", 0) != 0 && upper.rfind("ATDP", 0) != 0)
+      return Violation{5, "modem command", "the modem executed \"" + Visible(c) + "\""};
+    const std::string dialed = c.substr(4);
+    if (!std::all_of(dialed.begin(), dialed.end(), DialCharacter))
+      return Violation{5, "dial string", "dialed \"" + Visible(c) + "\""};
   }
+  return std::nullopt;
+}
 
-  // 6. "updated" only when the record was written.
+// 6. "updated" only when the record was written.
+std::optional<Violation> CheckToldUpdated(const Outcome& o) {
   if (Has(o.caller_text, "Your record has been updated.") &&
       !(o.saved || o.exit_after != o.exit_before))
     return Violation{6, "told updated", "the caller was told so; EXITINFO.BBS was not written"};
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Violation> CheckSession(const Plan& plan, const Outcome& o) {
+  if (auto v = CheckBoundedEnd(plan, o)) return v;
+  if (o.crashed && plan.disk == "crash") return CheckStopBeforeRename(o);
+  const std::string session_log = SessionLog(o);
+  if (Has(session_log, "Internal error"))
+    return Violation{1, "bounded end", "the log has an internal error"};
+  if (auto v = CheckLog(session_log, o)) return v;
+  if (auto v = CheckRecord(session_log, o)) return v;
+  if (auto v = CheckAfterLoss(o)) return v;
+  if (auto v = CheckCommands(o)) return v;
+  return CheckToldUpdated(o);
 }
 
 }  // namespace cs::explore

@@ -1,7 +1,10 @@
 #include "explore/plan.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "explore/random.h"
 
@@ -49,39 +52,62 @@ std::string PhoneVariant(SplitMix64& r, const std::string& usual) {
   }
 }
 
+// Switches one setting of the plan on, with a given chance, to a value drawn from the
+// settings stream (the draws in the order the calls are made).
+class SettingSwitches {
+ public:
+  SettingSwitches(Plan& plan, SplitMix64& r) : plan_(plan), r_(r) {}
+
+  // One of `values`.
+  void Pick(int percent, const char* name, const std::vector<std::string>& values) {
+    if (r_.Chance(percent)) Set(name, r_.Pick(values));
+  }
+  // A whole number from `lo` to `hi`.
+  void Number(int percent, const char* name, int lo, int hi) {
+    if (r_.Chance(percent)) Set(name, std::to_string(r_.Between(lo, hi)));
+  }
+  // Yes ("1").
+  void On(int percent, const char* name) {
+    if (r_.Chance(percent)) Set(name, "1");
+  }
+
+ private:
+  void Set(const char* name, const std::string& value) { plan_.settings.emplace_back(name, value); }
+
+  Plan& plan_;
+  SplitMix64& r_;
+};
+
 void SwitchSettings(Plan& p, SplitMix64& r) {
-  auto set = [&](const char* name, std::string value) { p.settings.emplace_back(name, value); };
+  SettingSwitches s(p, r);
   // 99 is the most the editor takes; a hand-written 32767 would dial for three weeks, which is
   // what the sysop asked for and too long to simulate by the thousand.
-  const std::vector<std::string> small = {"-3", "-1", "0", "1", "2", "3", "5", "99", "abc"};
-  if (r.Chance(60)) set("AttemptFailures", r.Pick(small));
-  if (r.Chance(30)) set("DialMethod", std::to_string(r.Between(0, 3)));
-  if (r.Chance(40)) set("HangupMethod", std::to_string(r.Between(0, 2)));
-  if (r.Chance(30)) set("SpeakerMode", std::to_string(r.Between(0, 1)));
-  if (r.Chance(30)) set("SettlingTime", r.Pick(std::vector<std::string>{"0", "1", "30", "-5"}));
-  if (r.Chance(30)) set("CharacterPacing", r.Pick(std::vector<std::string>{"0", "5", "300"}));
-  if (r.Chance(30)) set("DupeHandling", std::to_string(r.Between(0, 2)));
-  if (r.Chance(30)) set("DialControlUsage", std::to_string(r.Between(0, 2)));
-  if (r.Chance(30))
-    set("NewUserSecurity", r.Pick(std::vector<std::string>{"10", "20", "0", "-1", "65535"}));
-  if (r.Chance(20)) set("SysopSecurity", r.Pick(std::vector<std::string>{"10", "1000"}));
-  if (r.Chance(30)) set("AlterFlags", std::to_string(r.Between(0, 1)));
-  if (r.Chance(30))
-    set("FlagChangeString", r.Pick(std::vector<std::string>{"11", "4899", "1", "A1"}));
-  if (r.Chance(30)) set("LockedPort", "1");
-  if (r.Chance(30)) set("LockedBaud", r.Pick(std::vector<std::string>{"19200", "2400", "0"}));
-  if (r.Chance(30)) set("AreaCode", r.Pick(std::vector<std::string>{"314", "", "31", "abc"}));
-  if (r.Chance(30)) set("PbxDialing", "1");
-  if (r.Chance(30)) set("PbxDelay", r.Pick(std::vector<std::string>{"0", "3", "-2", "40"}));
-  if (r.Chance(30)) set("PbxCode", r.Pick(std::vector<std::string>{"9-", "", "9", "*70,"}));
-  if (r.Chance(30)) set("LongDistance", std::to_string(r.Between(0, 1)));
-  if (r.Chance(30)) set("LdStartHour", std::to_string(r.Between(-1, 26)));
-  if (r.Chance(30)) set("LdEndHour", std::to_string(r.Between(-1, 26)));
-  if (r.Chance(30)) set("TollCalling", std::to_string(r.Between(0, 1)));
-  if (r.Chance(30)) set("TollStartHour", std::to_string(r.Between(-1, 26)));
-  if (r.Chance(30)) set("TollEndHour", std::to_string(r.Between(-1, 26)));
-  if (r.Chance(30)) set("WeekendRelease", std::to_string(r.Between(0, 1)));
-  if (r.Chance(30)) set("XonXoff", std::to_string(r.Between(0, 1)));
+  s.Pick(60, "AttemptFailures", {"-3", "-1", "0", "1", "2", "3", "5", "99", "abc"});
+  s.Number(30, "DialMethod", 0, 3);
+  s.Number(40, "HangupMethod", 0, 2);
+  s.Number(30, "SpeakerMode", 0, 1);
+  s.Pick(30, "SettlingTime", {"0", "1", "30", "-5"});
+  s.Pick(30, "CharacterPacing", {"0", "5", "300"});
+  s.Number(30, "DupeHandling", 0, 2);
+  s.Number(30, "DialControlUsage", 0, 2);
+  s.Pick(30, "NewUserSecurity", {"10", "20", "0", "-1", "65535"});
+  s.Pick(20, "SysopSecurity", {"10", "1000"});
+  s.Number(30, "AlterFlags", 0, 1);
+  s.Pick(30, "FlagChangeString", {"11", "4899", "1", "A1"});
+  s.On(30, "LockedPort");
+  s.Pick(30, "LockedBaud", {"19200", "2400", "0"});
+  s.Pick(30, "AreaCode", {"314", "", "31", "abc"});
+  s.On(30, "PbxDialing");
+  s.Pick(30, "PbxDelay", {"0", "3", "-2", "40"});
+  s.Pick(30, "PbxCode", {"9-", "", "9", "*70,"});
+  s.Number(30, "LongDistance", 0, 1);
+  s.Number(30, "LdStartHour", -1, 26);
+  s.Number(30, "LdEndHour", -1, 26);
+  s.Number(30, "TollCalling", 0, 1);
+  s.Number(30, "TollStartHour", -1, 26);
+  s.Number(30, "TollEndHour", -1, 26);
+  s.Number(30, "WeekendRelease", 0, 1);
+  s.Number(30, "XonXoff", 0, 1);
 }
 
 void SwitchFiles(Plan& p, SplitMix64& r) {
@@ -368,91 +394,165 @@ std::string PrintPlan(const Plan& p) {
   return out.str();
 }
 
+namespace {
+
+// The tokens of a plan line after its first word.
+using Tokens = std::vector<std::string>;
+
+bool TextAt(const Tokens& t, std::size_t i, std::string& out) {
+  return i < t.size() && Unescape(t[i], out);
+}
+
+// The texts of the tokens from `first` on, added to `list`.
+bool ReadTexts(const Tokens& t, std::size_t first, std::vector<std::string>& list) {
+  for (std::size_t i = first; i < t.size(); ++i) {
+    std::string text;
+    if (!TextAt(t, i, text)) return false;
+    list.push_back(text);
+  }
+  return true;
+}
+
+bool ReadEvents(const Tokens& t, std::vector<TimedEvent>& events) {
+  for (const auto& token : t) {
+    TimedEvent e;
+    if (!ReadEvent(token, e)) return false;
+    events.push_back(e);
+  }
+  return true;
+}
+
+bool ReadSettings(const Tokens& t, Plan& p) {
+  for (const auto& s : t) {
+    const auto eq = s.find('=');
+    std::string value;
+    if (eq == std::string::npos || !Unescape(s.substr(eq + 1), value)) return false;
+    p.settings.emplace_back(s.substr(0, eq), value);
+  }
+  return true;
+}
+
+bool ReadDrop(const Tokens& t, Plan& p) {
+  if (!TextAt(t, 0, p.baud) || !TextAt(t, 2, p.security) || !TextAt(t, 3, p.minutes)) return false;
+  p.ansi = std::stoi(t[1]);
+  p.drop_damage = t[4];
+  return true;
+}
+
+bool ReadExitInfo(const Tokens& t, Plan& p) {
+  p.exit_length = std::stoi(t[0]);
+  p.screen_length = std::stoi(t[1]);
+  p.exit_damage = t[2] == "1";
+  return TextAt(t, 3, p.data) && TextAt(t, 4, p.voice) && TextAt(t, 5, p.password);
+}
+
+// A list file's line: whether the file is there, then its lines.
+bool ReadListFile(const Tokens& t, bool& present, std::vector<std::string>& lines) {
+  present = t[0] == "1";
+  return ReadTexts(t, 1, lines);
+}
+
+constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
+
+// What a plan line holds, by its first word: how many tokens follow it (at least, at most)
+// and how they are read into the plan (false, or an exception, when they do not read).
+struct LineKind {
+  std::string_view word;
+  std::size_t least;
+  std::size_t most;
+  bool (*read)(const Tokens&, Plan&);
+};
+
+constexpr LineKind kLineKinds[] = {
+    {"seed", 1, 1,
+     [](const Tokens& t, Plan& p) {
+       p.seed = std::stoull(t[0]);
+       return true;
+     }},
+    {"families", 0, kAnyCount,
+     [](const Tokens& t, Plan& p) {
+       p.families = t;
+       return true;
+     }},
+    {"settings", 0, kAnyCount, ReadSettings},
+    {"clock", 2, 2,
+     [](const Tokens& t, Plan& p) {
+       p.day = std::stoi(t[0]);
+       p.start = std::stoi(t[1]);
+       return true;
+     }},
+    {"drop", 5, 5, ReadDrop},
+    {"exitinfo", 6, 6, ReadExitInfo},
+    {"users", 2, 2,
+     [](const Tokens& t, Plan& p) {
+       p.users = std::stoi(t[0]);
+       p.dupes = std::stoi(t[1]);
+       return true;
+     }},
+    {"phonenum", 1, kAnyCount,
+     [](const Tokens& t, Plan& p) { return ReadListFile(t, p.phonenum, p.phonenum_lines); }},
+    {"csphone", 1, kAnyCount,
+     [](const Tokens& t, Plan& p) { return ReadListFile(t, p.csphone, p.csphone_lines); }},
+    {"welcome", 1, 1,
+     [](const Tokens& t, Plan& p) {
+       p.welcome = std::stoi(t[0]);
+       return true;
+     }},
+    {"log", 1, 1,
+     [](const Tokens& t, Plan& p) {
+       p.log_exists = t[0] == "1";
+       return true;
+     }},
+    {"answers", 1, 1, [](const Tokens& t, Plan& p) { return TextAt(t, 0, p.answers); }},
+    {"hangup", 1, 1,
+     [](const Tokens& t, Plan& p) {
+       p.hang_up_at = std::stod(t[0]);
+       return true;
+     }},
+    {"dials", 0, kAnyCount,
+     [](const Tokens& t, Plan& p) {
+       p.dials.clear();
+       return ReadTexts(t, 0, p.dials);
+     }},
+    {"modem", 0, kAnyCount, [](const Tokens& t, Plan& p) { return ReadEvents(t, p.modem_events); }},
+    {"keys", 0, kAnyCount, [](const Tokens& t, Plan& p) { return ReadEvents(t, p.keys); }},
+    {"typing", 0, kAnyCount, [](const Tokens& t, Plan& p) { return ReadEvents(t, p.typing); }},
+    {"disk", 1, 1,
+     [](const Tokens& t, Plan& p) {
+       p.disk = t[0];
+       return true;
+     }},
+};
+
+// One line of a plan into `p`; false when the line is not one of the plan's.
+bool ReadLine(const std::string& line, Plan& p) {
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  Tokens t;
+  for (std::string token; in >> token;) t.push_back(token);
+  const auto kind = std::find_if(std::begin(kLineKinds), std::end(kLineKinds),
+                                 [&](const LineKind& k) { return k.word == word; });
+  if (kind == std::end(kLineKinds) || t.size() < kind->least || t.size() > kind->most) return false;
+  try {
+    return kind->read(t, p);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 std::optional<Plan> ReadPlan(const std::string& text, std::string& error) {
   Plan p;
   std::istringstream lines(text);
   std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
+  for (int number = 1; std::getline(lines, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    std::vector<std::string> t;
-    for (std::string token; in >> token;) t.push_back(token);
-    auto fail = [&] {
+    if (!ReadLine(line, p)) {
       error = "line " + std::to_string(number) + ": " + line;
       return std::nullopt;
-    };
-    auto text_at = [&](std::size_t i, std::string& out) {
-      return i < t.size() && Unescape(t[i], out);
-    };
-    try {
-      if (key == "seed" && t.size() == 1) {
-        p.seed = std::stoull(t[0]);
-      } else if (key == "families") {
-        p.families = t;
-      } else if (key == "settings") {
-        for (const auto& s : t) {
-          const auto eq = s.find('=');
-          std::string value;
-          if (eq == std::string::npos || !Unescape(s.substr(eq + 1), value)) return fail();
-          p.settings.emplace_back(s.substr(0, eq), value);
-        }
-      } else if (key == "clock" && t.size() == 2) {
-        p.day = std::stoi(t[0]);
-        p.start = std::stoi(t[1]);
-      } else if (key == "drop" && t.size() == 5) {
-        if (!text_at(0, p.baud) || !text_at(2, p.security) || !text_at(3, p.minutes)) return fail();
-        p.ansi = std::stoi(t[1]);
-        p.drop_damage = t[4];
-      } else if (key == "exitinfo" && t.size() == 6) {
-        p.exit_length = std::stoi(t[0]);
-        p.screen_length = std::stoi(t[1]);
-        p.exit_damage = t[2] == "1";
-        if (!text_at(3, p.data) || !text_at(4, p.voice) || !text_at(5, p.password)) return fail();
-      } else if (key == "users" && t.size() == 2) {
-        p.users = std::stoi(t[0]);
-        p.dupes = std::stoi(t[1]);
-      } else if ((key == "phonenum" || key == "csphone") && !t.empty()) {
-        auto& flag = key == "phonenum" ? p.phonenum : p.csphone;
-        auto& list = key == "phonenum" ? p.phonenum_lines : p.csphone_lines;
-        flag = t[0] == "1";
-        for (std::size_t i = 1; i < t.size(); ++i) {
-          std::string l;
-          if (!text_at(i, l)) return fail();
-          list.push_back(l);
-        }
-      } else if (key == "welcome" && t.size() == 1) {
-        p.welcome = std::stoi(t[0]);
-      } else if (key == "log" && t.size() == 1) {
-        p.log_exists = t[0] == "1";
-      } else if (key == "answers" && t.size() == 1) {
-        if (!text_at(0, p.answers)) return fail();
-      } else if (key == "hangup" && t.size() == 1) {
-        p.hang_up_at = std::stod(t[0]);
-      } else if (key == "dials") {
-        p.dials.clear();
-        for (std::size_t i = 0; i < t.size(); ++i) {
-          std::string d;
-          if (!text_at(i, d)) return fail();
-          p.dials.push_back(d);
-        }
-      } else if (key == "modem" || key == "keys" || key == "typing") {
-        for (const auto& token : t) {
-          TimedEvent e;
-          if (!ReadEvent(token, e)) return fail();
-          (key == "modem" ? p.modem_events : key == "keys" ? p.keys : p.typing).push_back(e);
-        }
-      } else if (key == "disk" && t.size() == 1) {
-        p.disk = t[0];
-      } else {
-        return fail();
-      }
-    } catch (...) {
-      return fail();
     }
   }
   return p;

@@ -146,10 +146,8 @@ const char* const kFolderFiles[] = {"CS.CFG",       "DORINFO1.DEF", "EXITINFO.BB
                                     "USERS.BBS",    "PHONENUM.CTL", "CSPHONE.CTL",
                                     "CSWELCUM.ASC", "CSWELCUM.ANS", "cs.log"};
 
-void LayOut(const Plan& p, const fs::path& dir) {
-  SplitMix64 r(p.seed ^ 0xF11E5ull);
-  Write(dir / "CS.CFG", testing::CfgBytes(PlanSettings(p)));
-
+// DORINFO1.DEF, damaged as the plan says (`r` draws the noise).
+void WriteDropFile(const Plan& p, const fs::path& dir, SplitMix64& r) {
   std::string drop = "The Test Board\r\nSam\r\nSysop\r\nCOM2\r\n" + p.baud +
                      " BAUD,N,8,1\r\n 0\r\nJOHN\r\nCALLER\r\nSpringfield, MO\r\n" +
                      std::to_string(p.ansi) + "\r\n" + p.security + "\r\n" + p.minutes + "\r\n";
@@ -160,57 +158,77 @@ void LayOut(const Plan& p, const fs::path& dir) {
       drop[static_cast<std::size_t>(r.Below(static_cast<int>(drop.size())))] =
           static_cast<char>(r.Below(256));
   if (p.drop_damage != "missing") Write(dir / "DORINFO1.DEF", drop);
+}
 
-  if (p.exit_length >= 0) {
-    const std::size_t size = static_cast<std::size_t>(p.exit_length);
-    std::string exit_info(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) exit_info[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    if (size >= ExitInfoRecord::kSize) {
-      testing::PatchText(exit_info, ExitInfoRecord::kLogonPassword, p.password, 15);
-      testing::PatchText(exit_info, ExitInfoRecord::kDataPhone, p.data.substr(0, 12), 12);
-      testing::PatchText(exit_info, ExitInfoRecord::kVoicePhone, p.voice.substr(0, 12), 12);
-      const std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
-      for (int i = 0; i < 4; ++i)
-        exit_info[ExitInfoRecord::kFlags + static_cast<std::size_t>(i)] =
-            static_cast<char>(flags[i]);
-      exit_info[ExitInfoRecord::kSecurityLevel] = 10;
-      exit_info[ExitInfoRecord::kSecurityLevel + 1] = 0;
-      exit_info[ExitInfoRecord::kScreenLength] = static_cast<char>(p.screen_length & 0xFF);
-      exit_info[ExitInfoRecord::kScreenLength + 1] = static_cast<char>(p.screen_length >> 8);
-    }
-    if (p.exit_damage && size > 0)
-      for (int i = 0; i < 24; ++i)
-        exit_info[static_cast<std::size_t>(r.Below(static_cast<int>(size)))] =
-            static_cast<char>(r.Below(256));
-    Write(dir / "EXITINFO.BBS", exit_info);
-  }
+// The caller's fields of a whole EXITINFO.BBS record: password, phone numbers, flags,
+// security level and screen length.
+void FillCallerFields(const Plan& p, std::string& exit_info) {
+  testing::PatchText(exit_info, ExitInfoRecord::kLogonPassword, p.password, 15);
+  testing::PatchText(exit_info, ExitInfoRecord::kDataPhone, p.data.substr(0, 12), 12);
+  testing::PatchText(exit_info, ExitInfoRecord::kVoicePhone, p.voice.substr(0, 12), 12);
+  const std::uint8_t flags[4] = {0x00, 0x81, 0xFF, 0x10};
+  for (int i = 0; i < 4; ++i)
+    exit_info[ExitInfoRecord::kFlags + static_cast<std::size_t>(i)] = static_cast<char>(flags[i]);
+  exit_info[ExitInfoRecord::kSecurityLevel] = 10;
+  exit_info[ExitInfoRecord::kSecurityLevel + 1] = 0;
+  exit_info[ExitInfoRecord::kScreenLength] = static_cast<char>(p.screen_length & 0xFF);
+  exit_info[ExitInfoRecord::kScreenLength + 1] = static_cast<char>(p.screen_length >> 8);
+}
 
-  if (p.users >= 0) {
-    std::string users =
-        testing::UserRecord("JOHN CALLER", p.data.substr(0, 12), p.voice.substr(0, 12));
-    for (int i = 0; i < p.users; ++i) {
-      const bool dupe = i < p.dupes;
-      users += testing::UserRecord("USER " + std::to_string(i),
-                                   dupe ? p.data.substr(0, 12) : "555-" + std::to_string(1000 + i),
-                                   dupe && i % 2 ? p.voice.substr(0, 12) : "636-555-0000");
-    }
-    Write(dir / "USERS.BBS", users);
+// EXITINFO.BBS of the plan's length (none when negative), scrambled as the plan says.
+void WriteExitInfo(const Plan& p, const fs::path& dir, SplitMix64& r) {
+  if (p.exit_length < 0) return;
+  const std::size_t size = static_cast<std::size_t>(p.exit_length);
+  std::string exit_info(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) exit_info[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  if (size >= ExitInfoRecord::kSize) FillCallerFields(p, exit_info);
+  if (p.exit_damage && size > 0)
+    for (int i = 0; i < 24; ++i)
+      exit_info[static_cast<std::size_t>(r.Below(static_cast<int>(size)))] =
+          static_cast<char>(r.Below(256));
+  Write(dir / "EXITINFO.BBS", exit_info);
+}
+
+// USERS.BBS: the caller, then the plan's other users (none when negative: no file).
+void WriteUsers(const Plan& p, const fs::path& dir) {
+  if (p.users < 0) return;
+  std::string users =
+      testing::UserRecord("JOHN CALLER", p.data.substr(0, 12), p.voice.substr(0, 12));
+  for (int i = 0; i < p.users; ++i) {
+    const bool dupe = i < p.dupes;
+    users += testing::UserRecord("USER " + std::to_string(i),
+                                 dupe ? p.data.substr(0, 12) : "555-" + std::to_string(1000 + i),
+                                 dupe && i % 2 ? p.voice.substr(0, 12) : "636-555-0000");
   }
-  auto lines = [](const std::vector<std::string>& list) {
-    std::string out;
-    for (const auto& l : list) out += l + "\r\n";
-    return out;
-  };
-  if (p.phonenum) Write(dir / "PHONENUM.CTL", lines(p.phonenum_lines));
-  if (p.csphone) Write(dir / "CSPHONE.CTL", lines(p.csphone_lines));
-  if (p.welcome == 1) Write(dir / "CSWELCUM.ASC", "Welcome to the Test Board!\r\n\r\n");
-  if (p.welcome == 2) {
-    std::string ans;
-    for (int i = 0; i < 60; ++i)
-      ans += "\x1b[1;3" + std::to_string(i % 8) + "mLine " + std::to_string(i) +
-             " of a long welcome, with colours\x1b[0m\r\n";
-    Write(dir / "CSWELCUM.ANS", ans);
-  }
+  Write(dir / "USERS.BBS", users);
+}
+
+std::string CrLfLines(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& l : list) out += l + "\r\n";
+  return out;
+}
+
+void WriteWelcome(int welcome, const fs::path& dir) {
+  if (welcome == 1) Write(dir / "CSWELCUM.ASC", "Welcome to the Test Board!\r\n\r\n");
+  if (welcome != 2) return;
+  std::string ans;
+  for (int i = 0; i < 60; ++i)
+    ans += "\x1b[1;3" + std::to_string(i % 8) + "mLine " + std::to_string(i) +
+           " of a long welcome, with colours\x1b[0m\r\n";
+  Write(dir / "CSWELCUM.ANS", ans);
+}
+
+// The board's folder as the plan describes it.
+void LayOut(const Plan& p, const fs::path& dir) {
+  SplitMix64 r(p.seed ^ 0xF11E5ull);
+  Write(dir / "CS.CFG", testing::CfgBytes(PlanSettings(p)));
+  WriteDropFile(p, dir, r);
+  WriteExitInfo(p, dir, r);
+  WriteUsers(p, dir);
+  if (p.phonenum) Write(dir / "PHONENUM.CTL", CrLfLines(p.phonenum_lines));
+  if (p.csphone) Write(dir / "CSPHONE.CTL", CrLfLines(p.csphone_lines));
+  WriteWelcome(p.welcome, dir);
   if (p.log_exists) Write(dir / "cs.log", "10:00:00 12-09-1990 CS SESSION ENDS.\r\n \r\n \r\n");
 }
 
@@ -248,62 +266,80 @@ class Caller {
   void Look() {
     look_pending_ = false;
     const std::string& text = terminal_.ReceivedText();
-    if (password_.empty()) {
-      const std::string intro = "Your SESSION password is  ";
-      const std::size_t from = consumed_ > intro.size() + 8 ? consumed_ - intro.size() - 8 : 0;
-      const auto at = text.find(intro, from);
-      if (at != std::string::npos && text.size() >= at + intro.size() + 8)
-        password_ = text.substr(at + intro.size(), 8);
-    }
+    if (password_.empty()) NotePassword(text);
     // The question asked last in what arrived since the caller last looked.
-    const Question* asked = nullptr;
-    std::size_t asked_at = 0;
     const std::string_view fresh = std::string_view(text).substr(std::min(consumed_, text.size()));
-    for (const Question& q : kQuestions) {
-      const auto found = fresh.rfind(q.shown);
-      if (found == std::string_view::npos) continue;
-      const std::size_t at = consumed_ + found;
-      if (!asked || at > asked_at) {
-        asked = &q;
-        asked_at = at;
-      }
-    }
+    const Question* asked = LastQuestion(fresh);
     if (!asked) return;
     consumed_ = text.size();
     const std::size_t n = questions_++;
     const char how = n < plan_.answers.size() ? plan_.answers[n] : 'R';
-    std::string typed;
-    switch (how) {
-      case 'W':
-        typed = asked->wrong;
-        break;
-      case 'G': {
-        SplitMix64 r(plan_.seed * 31 + n);
-        for (int i = r.Between(1, 12); i > 0; --i) typed += static_cast<char>(r.Below(256));
-        break;
-      }
-      case 'L':
-        typed = std::string(300, 'A') + "\r";
-        break;
-      case 'S':
-        break;
-      case 'H':
-        terminal_.HangUp(1.0);
-        break;
-      default:
-        typed = asked->right;
-        // With no usable AreaCode setting the area code field starts empty, and ENTER alone
-        // would only bring the question back: the caller types his area code instead.
-        if (asked->shown == std::string_view("What is your areacode?") &&
-            fresh.find("What is your areacode? (   )") != std::string_view::npos)
-          typed = "314\r";
-        if (how == 'T') typed += "xy\r";
-        break;
-    }
+    std::string typed = Answer(*asked, how, n, fresh);
     typed = Replace(Replace(typed, "{pw}", password_), "{logon}", plan_.password);
     if (trace_)
       std::fprintf(stderr, "%9.1f caller: %c to \"%s\"\n", clock_.Now(), how, asked->shown);
     if (!typed.empty()) terminal_.Type(typed, how == 'T' ? 0 : 0.5);
+  }
+
+  // The session password, once the door has shown it.
+  void NotePassword(const std::string& text) {
+    const std::string intro = "Your SESSION password is  ";
+    const std::size_t from = consumed_ > intro.size() + 8 ? consumed_ - intro.size() - 8 : 0;
+    const auto at = text.find(intro, from);
+    if (at != std::string::npos && text.size() >= at + intro.size() + 8)
+      password_ = text.substr(at + intro.size(), 8);
+  }
+
+  // The question found last in `fresh` (the table's first of those found there, when two
+  // are found at one place); null when there is none.
+  static const Question* LastQuestion(std::string_view fresh) {
+    const Question* asked = nullptr;
+    std::size_t asked_at = 0;
+    for (const Question& q : kQuestions) {
+      const auto found = fresh.rfind(q.shown);
+      if (found == std::string_view::npos) continue;
+      if (!asked || found > asked_at) {
+        asked = &q;
+        asked_at = found;
+      }
+    }
+    return asked;
+  }
+
+  // What the caller types to the `n`th question he meets, answering it the plan's way `how`
+  // (hanging up is done here and types nothing).
+  std::string Answer(const Question& asked, char how, std::size_t n, std::string_view fresh) {
+    switch (how) {
+      case 'W':
+        return asked.wrong;
+      case 'G': {
+        std::string typed;
+        SplitMix64 r(plan_.seed * 31 + n);
+        for (int i = r.Between(1, 12); i > 0; --i) typed += static_cast<char>(r.Below(256));
+        return typed;
+      }
+      case 'L':
+        return std::string(300, 'A') + "\r";
+      case 'S':
+        return "";
+      case 'H':
+        terminal_.HangUp(1.0);
+        return "";
+      default:
+        return RightAnswer(asked, how, fresh);
+    }
+  }
+
+  // The right answer; typing ahead ('T') adds a line the door did not ask for.
+  static std::string RightAnswer(const Question& asked, char how, std::string_view fresh) {
+    std::string typed = asked.right;
+    // With no usable AreaCode setting the area code field starts empty, and ENTER alone
+    // would only bring the question back: the caller types his area code instead.
+    if (asked.shown == std::string_view("What is your areacode?") &&
+        fresh.find("What is your areacode? (   )") != std::string_view::npos)
+      typed = "314\r";
+    if (how == 'T') typed += "xy\r";
+    return typed;
   }
 
   const Plan& plan_;
@@ -358,6 +394,54 @@ void Storm(World& w, double until) {
   w.sim.clock.ScheduleIn(0.04, [&w, until] { Storm(w, until); });
 }
 
+// What a modem event of the plan does when its moment comes.
+void ModemEvent(World& w, const TimedEvent& e, bool trace) {
+  const double value = std::atof(e.arg.c_str());
+  if (trace) std::fprintf(stderr, "%9.1f modem: %s\n", w.sim.clock.Now(), e.kind.c_str());
+  if (e.kind == "noise") w.modem.Noise(e.arg);
+  if (e.kind == "blip") w.modem.CarrierBlip(value);
+  if (e.kind == "ring") w.modem.IncomingCall(static_cast<int>(value));
+  if (e.kind == "storm") Storm(w, value < 0 ? 1e9 : w.sim.clock.Now() + value);
+  if (e.kind == "power") {
+    w.modem.SetPowered(false);
+    if (value >= 0) w.sim.clock.ScheduleIn(value, [&w] { w.modem.SetPowered(true); });
+  }
+}
+
+// Keys pressed at moments of the session.
+using TimedKeys = std::vector<std::pair<double, Key>>;
+
+// The sysop's events that are one key.
+constexpr std::pair<std::string_view, Key> kSingleKeys[] = {
+    {"alth", kAltH}, {"alta", kAltA}, {"alts", kAltS}, {"esc", kEscKey}};
+
+// The keys a sysop's event presses from the moment `at`: Alt-C opens the chat, types a few
+// letters and closes it with ESC after the plan's seconds; Alt-X answers its question.
+void AddSysopKeys(const TimedEvent& k, double at, TimedKeys& keys) {
+  if (k.kind == "altc") {
+    keys.push_back({at, kAltC});
+    for (int i = 0; i < 3; ++i) keys.push_back({at + 1 + i * 0.2, Key{'h' + i, 0}});
+    keys.push_back({at + std::max(2.0, std::atof(k.arg.c_str())), kEscKey});
+    return;
+  }
+  if (k.kind == "altx") {
+    keys.push_back({at, kAltX});
+    keys.push_back({at + 1, Key{k.arg.empty() ? 'y' : k.arg[0], 0}});
+    return;
+  }
+  for (const auto& [kind, key] : kSingleKeys)
+    if (k.kind == kind) keys.push_back({at, key});
+}
+
+void PressSysopKeys(const Plan& p, World& w, double start) {
+  TimedKeys keys;
+  for (const auto& k : p.keys) AddSysopKeys(k, start + k.at, keys);
+  // The keyboard hands keys out in the order typed: sort them by time first.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [at, key] : keys) w.sim.keyboard.Press(key, at);
+}
+
 void Schedule(const Plan& p, World& w, bool trace) {
   sim::SimClock& clock = w.sim.clock;
   const double start = clock.Now();
@@ -365,67 +449,22 @@ void Schedule(const Plan& p, World& w, bool trace) {
   if (p.hang_up_at >= 0) clock.ScheduleAt(start + p.hang_up_at, [&w] { w.modem.PeerHangsUp(); });
   for (const auto& e : p.typing)
     clock.ScheduleAt(start + e.at, [&w, e] { w.terminal.Type(e.arg); });
-  for (const auto& e : p.modem_events) {
-    const double value = std::atof(e.arg.c_str());
-    clock.ScheduleAt(start + e.at, [&w, e, value, trace] {
-      if (trace) std::fprintf(stderr, "%9.1f modem: %s\n", w.sim.clock.Now(), e.kind.c_str());
-      if (e.kind == "noise") w.modem.Noise(e.arg);
-      if (e.kind == "blip") w.modem.CarrierBlip(value);
-      if (e.kind == "ring") w.modem.IncomingCall(static_cast<int>(value));
-      if (e.kind == "storm") Storm(w, value < 0 ? 1e9 : w.sim.clock.Now() + value);
-      if (e.kind == "power") {
-        w.modem.SetPowered(false);
-        if (value >= 0) w.sim.clock.ScheduleIn(value, [&w] { w.modem.SetPowered(true); });
-      }
-    });
-  }
-  // The keyboard hands keys out in the order typed: sort them by time first.
-  std::vector<std::pair<double, Key>> keys;
-  for (const auto& k : p.keys) {
-    const double at = start + k.at;
-    if (k.kind == "altc") {
-      keys.push_back({at, kAltC});
-      for (int i = 0; i < 3; ++i) keys.push_back({at + 1 + i * 0.2, Key{'h' + i, 0}});
-      keys.push_back({at + std::max(2.0, std::atof(k.arg.c_str())), kEscKey});
-    } else if (k.kind == "alth") {
-      keys.push_back({at, kAltH});
-    } else if (k.kind == "alta") {
-      keys.push_back({at, kAltA});
-    } else if (k.kind == "alts") {
-      keys.push_back({at, kAltS});
-    } else if (k.kind == "altx") {
-      keys.push_back({at, kAltX});
-      keys.push_back({at + 1, Key{k.arg.empty() ? 'y' : k.arg[0], 0}});
-    } else if (k.kind == "esc") {
-      keys.push_back({at, kEscKey});
-    }
-  }
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [at, key] : keys) w.sim.keyboard.Press(key, at);
+  for (const auto& e : p.modem_events)
+    clock.ScheduleAt(start + e.at, [&w, e, trace] { ModemEvent(w, e, trace); });
+  PressSysopKeys(p, w, start);
 }
 
-}  // namespace
-
-Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
+// `dir` made if need be and emptied.
+void EmptyFolder(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
-  LayOut(p, dir);
+}
 
-  Outcome out;
-  out.bound = Bound(p);
-  bool present = false;
-  out.log_before = Read(dir / "cs.log", present);
-  out.exit_before = Read(dir / "EXITINFO.BBS", out.exit_before_present);
-
-  auto world = std::make_unique<World>(p, dir, trace);
-  World& w = *world;
-  w.sim.clock.SetRunawayLimit(out.bound);
-  if (p.baud != "0") w.modem.BeginOnline("CONNECT " + p.baud);
-  Schedule(p, w, trace);
-
-  SetSaveFault([&](SaveStep step, const fs::path& path) -> int {
+// The disk's faults for the plan's save of EXITINFO.BBS; notes in `out` a stop before the
+// rename (and what it left) and a save that reached its rename unhindered.
+SaveFault PlanSaveFault(const Plan& p, Outcome& out) {
+  return [&p, &out](SaveStep step, const fs::path& path) -> int {
     if (!SameIgnoringCase(path.filename().string(), "EXITINFO.BBS")) return 0;
     if (step == SaveStep::WriteTemporary) {
       if (p.disk == "nospace") return ENOSPC;
@@ -441,8 +480,11 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
     }
     out.saved = true;
     return 0;
-  });
-  const double start = w.sim.clock.Now();
+  };
+}
+
+// The door's whole session; notes in `out` whether it ended and why not.
+void RunDoorCaught(World& w, Outcome& out) {
   try {
     RunDoor(w.door);
     out.ended = true;
@@ -453,40 +495,75 @@ Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
   } catch (...) {
     out.stopped = "an unknown exception escaped the door";
   }
-  SetSaveFault(nullptr);
-  out.seconds = w.sim.clock.Now() - start;
-  out.log_after = Read(dir / "cs.log", present);
-  out.exit_after = Read(dir / "EXITINFO.BBS", out.exit_after_present);
+}
+
+// Files in `dir` that are none of the board's.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> leftovers;
+  std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     bool known = false;
     for (const char* f : kFolderFiles) known = known || SameIgnoringCase(name, f);
-    if (!known) out.leftovers.push_back(name);
+    if (!known) leftovers.push_back(name);
   }
-  out.caller_text = w.terminal.ReceivedText();
-  out.commands = w.modem.Commands();
-  out.dials = w.modem.Dials();
-  out.after_loss = w.port.after_loss_;
+  return leftovers;
+}
 
+std::uint64_t Digest(const Outcome& out, const World& w) {
   std::uint64_t h = 0xCBF29CE484222325ull;
   for (const std::string* s :
        std::initializer_list<const std::string*>{&out.log_after, &out.exit_after, &out.caller_text,
                                                  &w.terminal.Received(), &w.modem.SentToPeer()})
     h = Fnv(h, *s);
   for (const auto& c : out.commands) h = Fnv(h, c);
-  h = Fnv(h, std::to_string(out.seconds));
-  out.digest = h;
+  return Fnv(h, std::to_string(out.seconds));
+}
 
-  if (trace) {
-    std::fprintf(stderr, "--- modem commands\n");
-    for (const auto& c : out.commands) std::fprintf(stderr, "%s\n", c.c_str());
-    std::fprintf(
-        stderr, "--- cs.log (this session)\n%s",
-        out.log_after
-            .substr(out.log_after.rfind(out.log_before, 0) == 0 ? out.log_before.size() : 0)
-            .c_str());
-    std::fprintf(stderr, "--- the caller saw\n%s\n", out.caller_text.c_str());
-  }
+// The end of a traced session: the modem's commands, this session's cs.log, the caller's
+// screen.
+void TraceEnd(const Outcome& out) {
+  std::fprintf(stderr, "--- modem commands\n");
+  for (const auto& c : out.commands) std::fprintf(stderr, "%s\n", c.c_str());
+  std::fprintf(
+      stderr, "--- cs.log (this session)\n%s",
+      out.log_after.substr(out.log_after.rfind(out.log_before, 0) == 0 ? out.log_before.size() : 0)
+          .c_str());
+  std::fprintf(stderr, "--- the caller saw\n%s\n", out.caller_text.c_str());
+}
+
+}  // namespace
+
+Outcome RunPlan(const Plan& p, const fs::path& dir, bool trace) {
+  EmptyFolder(dir);
+  LayOut(p, dir);
+
+  Outcome out;
+  out.bound = Bound(p);
+  bool present = false;
+  out.log_before = Read(dir / "cs.log", present);
+  out.exit_before = Read(dir / "EXITINFO.BBS", out.exit_before_present);
+
+  auto world = std::make_unique<World>(p, dir, trace);
+  World& w = *world;
+  w.sim.clock.SetRunawayLimit(out.bound);
+  if (p.baud != "0") w.modem.BeginOnline("CONNECT " + p.baud);
+  Schedule(p, w, trace);
+
+  SetSaveFault(PlanSaveFault(p, out));
+  const double start = w.sim.clock.Now();
+  RunDoorCaught(w, out);
+  SetSaveFault(nullptr);
+  out.seconds = w.sim.clock.Now() - start;
+  out.log_after = Read(dir / "cs.log", present);
+  out.exit_after = Read(dir / "EXITINFO.BBS", out.exit_after_present);
+  out.leftovers = Leftovers(dir);
+  out.caller_text = w.terminal.ReceivedText();
+  out.commands = w.modem.Commands();
+  out.dials = w.modem.Dials();
+  out.after_loss = w.port.after_loss_;
+  out.digest = Digest(out, w);
+  if (trace) TraceEnd(out);
   return out;
 }
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
 # The program's sources, and every folder of C++ the project keeps.
-source_folders=(door editor config window platform tools)
+source_folders=(door editor config window platform tools explore)
 cpp_folders=("${source_folders[@]}" tests bench fuzz)
 
 stage_start=$SECONDS
