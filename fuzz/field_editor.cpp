@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int width = field.width;
   FUZZ_CHECK(width >= max_length && width >= static_cast<int>(value.size()));
   // Each key is two bytes: a character (0 for an extended key) and a scan code.
-  std::string initial = value;
   for (; at + 1 < size; at += 2) {
     const cs::editor::FieldExit exit =
         cs::editor::PressFieldKey(field, cs::Key{data[at], data[at + 1]});
@@ -36,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned char ch = data[at];
     if ((ch >= 32 && ch != 127) && !cs::editor::CharAllowed(ch, mask))
       FUZZ_CHECK(field.text.find(static_cast<char>(ch)) == std::string::npos ||
-                 initial.find(static_cast<char>(ch)) != std::string::npos);
+                 value.find(static_cast<char>(ch)) != std::string::npos);
     if (exit != cs::editor::FieldExit::None) break;
   }
   return 0;

@@ -28,7 +28,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 class DoorBlackBox : public ::testing::Test {
  protected:
-  void LayOut(const std::string& line5 = "2400 BAUD,N,8,1", Settings s = BoardSettings(),
+  void LayOut(const std::string& line5 = "2400 BAUD,N,8,1", const Settings& s = BoardSettings(),
               const std::string& security = "10") {
     bbs.Write("CS.CFG", CfgBytes(s));
     bbs.Write("DORINFO1.DEF", DorinfoBytes(line5, security));

@@ -15,7 +15,6 @@ namespace cs::blackbox {
 namespace {
 
 constexpr const char* kDown = "\033[B";
-constexpr const char* kUp = "\033[A";
 constexpr const char* kLeftKey = "\033[D";
 constexpr const char* kRightKey = "\033[C";
 constexpr const char* kCtrlEnd = "\033[1;5F";

@@ -13,7 +13,7 @@ namespace {
 // The door's first question; the faults are set off once the door has sent it.
 constexpr const char* kQuestion = "Do you want to continue?";
 // A session of the door holds a few megabytes; a peer must not be able to make it more.
-constexpr long kMemoryBoundKb = 64 * 1024;
+constexpr long kMemoryBoundKb = 64L * 1024;
 
 struct HostilePeer {
   const char* name;

@@ -278,7 +278,7 @@ TEST(SettingsSave, TheBackupOfALargeFileIsCopiedInBoundedChunks) {
     const bool ok = SaveSettings(folder.path(), Settings::Defaults()).ok;
     ::getrusage(RUSAGE_SELF, &after);
     const long grown_kb = after.ru_maxrss - before.ru_maxrss;
-    return !ok ? 1 : grown_kb > 16 * 1024 ? 2 : 0;
+    return !ok ? 1 : grown_kb > 16L * 1024 ? 2 : 0;
   });
   EXPECT_EQ(status, 0) << "1: the save failed, 2: it took the file into memory";
   EXPECT_EQ(fs::file_size(folder / "CSOLD.CFG"), static_cast<std::uintmax_t>(kSize));

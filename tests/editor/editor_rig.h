@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/settings_bytes.h"
 #include "tests/support/sim_rig.h"
 
 namespace cs::editor::testing {
 
 using cs::testing::CfgBytes;
+using cs::testing::Chars;
 using cs::testing::TempFolder;
 
 inline Key Ctrl(char letter) { return Key{letter - '@', 0}; }
@@ -103,13 +105,6 @@ struct EditorRig : cs::testing::SimRig {
     return o;
   }
 };
-
-// The characters of a row from column `from` to `to` (1-based, inclusive).
-inline std::string Chars(const TextScreen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
 
 // The first column of `text` on the row, 0 when it is not there.
 inline int ColumnOf(const TextScreen& s, int row, std::string_view text) {

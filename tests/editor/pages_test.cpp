@@ -57,7 +57,7 @@ TEST(MenuPage, GeometryTitleLabelsHighlightAndHelpOfTheFourPages) {
       EXPECT_EQ(s.At(c.top - 1, c.left - 1).ch, 213);
       EXPECT_EQ(s.At(c.bottom + 1, c.right + 1).ch, 190);
       EXPECT_EQ(s.At(c.top, c.left - 1).attr, 0x4E);
-      EXPECT_EQ(Chars(s, c.top - 1, c.left, c.left + static_cast<int>(c.title.size()) + 1),
+      EXPECT_EQ(Chars(s, {c.top - 1, c.left}, c.left + static_cast<int>(c.title.size()) + 1),
                 "[" + c.title + "]");
       EXPECT_EQ(s.At(c.top - 1, c.left + 1).attr, 0x4F);
       // Shadow: dark grey at the lower left.
@@ -66,7 +66,7 @@ TEST(MenuPage, GeometryTitleLabelsHighlightAndHelpOfTheFourPages) {
       const int width = c.right - c.left + 1;
       for (int i = 0; i < static_cast<int>(c.items.size()); ++i) {
         const std::string label(c.items[static_cast<std::size_t>(i)].label);
-        const std::string row = Chars(s, c.top + i, c.left, c.right);
+        const std::string row = Chars(s, {c.top + i, c.left}, c.right);
         EXPECT_EQ(row.find(label),
                   static_cast<std::size_t>((width + 2 - static_cast<int>(label.size())) / 2 - 1))
             << label;
@@ -141,7 +141,7 @@ TEST(ShowHelpLine, TitleShowsFromTwentyThreeCharacters) {
     ShowHelpLine(rig.editor, c.text);
     const int l = static_cast<int>(c.text.size());
     const int left = (82 - l) / 2 - 1;
-    EXPECT_EQ(Chars(rig.screen(), 22, left - 1, left + l + 2),
+    EXPECT_EQ(Chars(rig.screen(), {22, left - 1}, left + l + 2),
               Ch(179) + " " + c.text + " " + Ch(179));
     EXPECT_EQ(rig.screen().At(22, left + 1).attr, 0x5F);
     EXPECT_EQ(rig.screen().At(21, left).attr, 0x5E);
@@ -160,9 +160,9 @@ TEST(Dialogs, AskTextShowsTheFieldAndRestoresTheScreen) {
   const std::string value = "Sam  ";
   // Prompt 16, field 35: left = (78 - 16 - 35) / 2 - 1 = 12, field from column 12 + 20.
   rig.keyboard.Then([&] {
-    EXPECT_EQ(Chars(s, 10, 14, 29), "Enter Your Name:");
+    EXPECT_EQ(Chars(s, {10, 14}, 29), "Enter Your Name:");
     EXPECT_EQ(s.At(10, 14).attr, 0x20);
-    EXPECT_EQ(Chars(s, 10, 32, 66), "Sam  " + std::string(30, '_'));
+    EXPECT_EQ(Chars(s, {10, 32}, 66), "Sam  " + std::string(30, '_'));
     EXPECT_EQ(s.At(10, 32).attr, 0x0F);
     EXPECT_EQ(s.At(10, 12 + 16 + 35 + 5 + 1).ch, 179);  // right frame
     EXPECT_NE(s.RowText(9).find("[ Input Needed ]"), std::string::npos);
@@ -202,8 +202,8 @@ TEST(Dialogs, AskYesNoHighlightsAndWraps) {
   constexpr int yes = 27 + 16 + 2, no = 27 + 16 + 8;
   auto shows = [&](const std::string& yes_text, const std::string& no_text) {
     return [&s, yes_text, no_text] {
-      EXPECT_EQ(Chars(s, 10, yes, yes + 4), yes_text);
-      EXPECT_EQ(Chars(s, 10, no, no + 3), no_text);
+      EXPECT_EQ(Chars(s, {10, yes}, yes + 4), yes_text);
+      EXPECT_EQ(Chars(s, {10, no}, no + 3), no_text);
       EXPECT_EQ(s.At(10, yes + 1).attr, yes_text == " YES " ? 0x0F : 0x30);
       EXPECT_EQ(s.At(10, no + 1).attr, no_text == " NO " ? 0x0F : 0x30);
     };
@@ -242,7 +242,7 @@ TEST(Dialogs, AskOneOfThreeHighlightsAndWraps) {
       const int cols[3] = {16, 16 + 7 + 3, 16 + 7 + 3 + 20 + 3};
       for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(s.At(11, cols[i - 1]).attr, i == label ? 0x0F : 0x30) << "label " << i;
-      EXPECT_EQ(Chars(s, 11, 17, 23), "Proceed");
+      EXPECT_EQ(Chars(s, {11, 17}, 23), "Proceed");
     };
   };
   rig.keyboard.Then([&] {

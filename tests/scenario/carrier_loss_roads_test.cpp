@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // The sysop presses `key` once the caller's screen shows `shown`.
-void SysopPressesWhen(RoadRig& road, std::string shown, Key key) {
+void SysopPressesWhen(RoadRig& road, const std::string& shown, Key key) {
   road.Whenever([&road, shown, key] {
     if (!road.caller().Shows(shown)) return false;
     road.world().sim.keyboard.Press(key);

@@ -29,7 +29,7 @@ constexpr double kLongestEndAfterHangUp = 5;
 
 // Once the caller's screen shows `shown`, EXITINFO.BBS becomes something no record can be
 // written to (a folder of that name), as a full or broken disk would refuse it.
-void SpoilRecordWhen(RoadRig& road, std::string shown) {
+void SpoilRecordWhen(RoadRig& road, const std::string& shown) {
   road.Whenever([&road, shown] {
     if (!road.caller().Shows(shown)) return false;
     fs::remove(road.folder / "EXITINFO.BBS");

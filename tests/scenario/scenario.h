@@ -162,7 +162,7 @@ class RoadRig {
   // is in command mode: nothing but modem commands may reach it then.
   struct WatchedSerial : SerialPort {
     explicit WatchedSerial(sim::SimSerialPort& p) : port(p) {}
-    bool Open(const PortSettings& settings) override { return port.Open(settings); }
+    bool Open(const PortSettings& wanted) override { return port.Open(wanted); }
     void Close() override { port.Close(); }
     bool IsOpen() const override { return port.IsOpen(); }
     std::string LastError() const override { return port.LastError(); }

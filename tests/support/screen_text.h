@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_colours.h"
+#include "platform/text_screen.h"
+
 namespace cs::testing {
 
 // Bytes sent to an ANSI terminal without their control sequences (ESC [ ... final byte).
@@ -48,6 +51,13 @@ inline std::string FirstNotSeenInOrder(std::string_view shown,
     at = found + text.size();
   }
   return {};
+}
+
+// The characters of a row from `from` to the column `to_col` (1-based, inclusive).
+inline std::string Chars(const TextScreen& s, Position from, int to_col) {
+  std::string out;
+  for (int c = from.col; c <= to_col; ++c) out += static_cast<char>(s.At(from.row, c).ch);
+  return out;
 }
 
 }  // namespace cs::testing

@@ -15,7 +15,7 @@ namespace {
 
 class ModemLineTest : public ::testing::Test {
  protected:
-  void Make(std::vector<std::string> args) {
+  void Make(const std::vector<std::string>& args) {
     ASSERT_TRUE(ParseScenarioArgs(args, &sc, &error)) << error;
     line = std::make_unique<ModemLine>(sc.modem, log);
     line->Connected(now);

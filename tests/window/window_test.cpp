@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "platform/sim/sim_machine.h"
+#include "tests/support/screen_text.h"
 
 namespace cs {
 namespace {
 
-std::string Chars(const TextScreen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.At(row, c).ch);
-  return out;
-}
+using testing::Chars;
 
 std::string Repeat(int code, int n) { return std::string(n, static_cast<char>(code)); }
 std::string Ch(int code) { return std::string(1, static_cast<char>(code)); }
@@ -71,15 +68,15 @@ TEST(MakeWindow, DrawsEachBorderStyleWithBlankInteriorInFrameColours) {
     sim::SimMachine m;
     FillBackground(m.screen);
     MakeWindow(m.machine, Window({5, 10, 6, 13}, Look(c.style)));
-    EXPECT_EQ(Chars(m.screen, 4, 9, 14), c.top);
-    EXPECT_EQ(Chars(m.screen, 5, 9, 14), c.middle);
-    EXPECT_EQ(Chars(m.screen, 6, 9, 14), c.middle);
-    EXPECT_EQ(Chars(m.screen, 7, 9, 14), c.bottom);
+    EXPECT_EQ(Chars(m.screen, {4, 9}, 14), c.top);
+    EXPECT_EQ(Chars(m.screen, {5, 9}, 14), c.middle);
+    EXPECT_EQ(Chars(m.screen, {6, 9}, 14), c.middle);
+    EXPECT_EQ(Chars(m.screen, {7, 9}, 14), c.bottom);
     for (int r = 4; r <= 7; ++r)
       for (int col = 9; col <= 14; ++col) EXPECT_EQ(m.screen.At(r, col).attr, 0x4E);
     // Nothing outside the frame is touched when there is no shadow.
-    EXPECT_EQ(Chars(m.screen, 3, 8, 15), "xxxxxxxx");
-    EXPECT_EQ(Chars(m.screen, 8, 8, 15), "xxxxxxxx");
+    EXPECT_EQ(Chars(m.screen, {3, 8}, 15), "xxxxxxxx");
+    EXPECT_EQ(Chars(m.screen, {8, 8}, 15), "xxxxxxxx");
     EXPECT_EQ(m.screen.At(5, 8).ch, 'x');
     EXPECT_EQ(m.screen.At(5, 15).ch, 'x');
   }
@@ -151,7 +148,7 @@ TEST(MakeWindow, TitleFitsInTheTopBorderOrIsLeftOut) {
     WindowLook look = Look(c.style);
     look.TitleColour = c.title_colour;
     MakeWindow(m.machine, Window({7, 30, 12, 50}, look, c.title));
-    EXPECT_EQ(Chars(m.screen, 6, 29, 51), c.top);
+    EXPECT_EQ(Chars(m.screen, {6, 29}, 51), c.top);
     for (std::size_t i = 0; i < c.title_attrs.size(); ++i)
       EXPECT_EQ(m.screen.At(6, 30 + static_cast<int>(i)).attr, c.title_attrs[i])
           << "column " << 30 + i;

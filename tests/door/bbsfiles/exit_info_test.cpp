@@ -157,8 +157,8 @@ TEST(ReadExitInfo, AFileFarLargerThanAnyRecordIsAReadError) {
     bool read;
   };
   const std::vector<Case> cases = {
-      {"64 KB", 64 * 1024, true},
-      {"one byte more", 64 * 1024 + 1, false},
+      {"64 KB", std::uintmax_t{64} * 1024, true},
+      {"one byte more", std::uintmax_t{64} * 1024 + 1, false},
       {"sparse gigabyte", std::uintmax_t{1} << 30, false},
   };
   for (const Case& c : cases) {

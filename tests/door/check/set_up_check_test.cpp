@@ -36,7 +36,7 @@ void LayOut(const TempFolder& f, const Settings& s = GoodSettings()) {
   f.Write("CS.CFG", CfgBytes(s));
   f.Write("ra/DORINFO1.DEF", DorinfoBytes());
   f.Write("ra/EXITINFO.BBS", ExitInfoBytes(1493));
-  f.Write("ra/USERS.BBS", std::string(2 * 158, '\0'));
+  f.Write("ra/USERS.BBS", std::string(std::size_t{2} * 158, '\0'));
   f.Write("CSWELCUM.ASC", "Welcome\r\n");
   f.Write("cs.log", "");
 }

@@ -43,17 +43,11 @@ class SysopTest : public ::testing::Test, public testing::DoorRig {
   }
 
   // The caller types (through the modem, as on line).
-  void CallerTypes(double seconds, std::string text) {
+  void CallerTypes(double seconds, const std::string& text) {
     Later(seconds, [this, text] { modem.FromPeer(text); });
   }
   void SysopPresses(double seconds, Key key) { m.keyboard.Press(key, At(seconds)); }
   void SysopTypes(double seconds, std::string_view text) { m.keyboard.Type(text, At(seconds)); }
-
-  std::string Chars(int row, int from, int to) const {
-    std::string out;
-    for (int c = from; c <= to; ++c) out += static_cast<char>(m.screen.At(row, c).ch);
-    return out;
-  }
 
   sim::SimMachine& m = sim;
   sim::SimModem& modem = Modem();  // the caller's terminal (caller) sits behind it

@@ -71,7 +71,7 @@ TEST_F(ModemCommandTest, ResponsesFromTheLineGiveTheirCodeWithinTheTimeOut) {
       {"ring and ringing on one line", {{2, "RING RINGING\r"}}, 10, ResultPending, 10},
       {"incoming ring", {{1, "\r\nRING\r\n"}}, 60, ResultRing, 1},
       {"no carriage return", {{1, "OK"}}, 5, ResultPending, 5},
-      {"line noise", {{1, std::string("\0\xFF\x80~{\x1B[\r\n", 10)}}, 5, ResultPending, 5},
+      {"line noise", {{1, std::string("\0\xFF\x80~{\x1B[\r\n\0", 10)}}, 5, ResultPending, 5},
       {"noise around a code", {{1, std::string("\0\xFFOK\x80\r", 6)}}, 5, ResultOk, 1},
       {"faster modem", {{3, "\r\nCONNECT 14400\r\n"}}, 60, ResultConnect, 3},
       {"error correction", {{3, "\r\nCONNECT 1200/ARQ\r\n"}}, 60, ResultConnect1200, 3},
