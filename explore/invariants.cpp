@@ -1,8 +1,10 @@
 #include "explore/invariants.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "door/base/exit_info_record.h"
@@ -58,7 +60,38 @@ bool DoorOwned(std::size_t i) {
          (i >= R::kSecurityLevel && i < R::kSecurityLevel + 2);
 }
 
-// What may reach the modem while it has no carrier: "+++" and AT command lines.
+// The door's own commands: its initialisation (with the speaker and settling settings after
+// it), the hang-up, and dials (followed by dial characters).
+constexpr std::string_view kInitHead = "AT&D3&C1Q0V1E0S7=50";
+constexpr std::array<std::string_view, 4> kCommandHeads = {kInitHead, "ATH0", "ATDT", "ATDP"};
+
+bool DialCharacter(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#' || c == ',' ||
+         c == '-' || c == 'W' || c == 'w' || c == '@' || c == '!' || c == ' ';
+}
+
+// A command line the door began but gave up on before its CR: a modem switched off holds the
+// line, and the door stops offering characters when the command's time runs out. Such a
+// beginning is the start of one of the door's own commands, or one of them with a printable
+// tail (the initialisation's settings, a dial's number).
+bool CutOffCommand(std::string_view rest) {
+  const std::string upper = UpperCase(rest);
+  for (const std::string_view head : kCommandHeads) {
+    if (upper.size() <= head.size()) {
+      if (head.substr(0, upper.size()) == upper) return true;
+      continue;
+    }
+    if (upper.rfind(head, 0) != 0) continue;
+    const std::string_view tail = std::string_view(upper).substr(head.size());
+    if (head == kInitHead)
+      return std::all_of(tail.begin(), tail.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (head != "ATH0") return std::all_of(tail.begin(), tail.end(), DialCharacter);
+  }
+  return false;
+}
+
+// What may reach the modem while it has no carrier: "+++", AT command lines, and at the end of
+// what was sent a command cut off before its CR.
 std::optional<std::string> NotACommand(const std::string& sent) {
   std::size_t i = 0;
   while (i < sent.size()) {
@@ -78,6 +111,7 @@ std::optional<std::string> NotACommand(const std::string& sent) {
         }
       }
     }
+    if (sent.find('\r', i) == std::string::npos && CutOffCommand(sent.substr(i))) break;
     return sent.substr(i);
   }
   return std::nullopt;
@@ -88,11 +122,6 @@ std::string AttemptFailuresOf(const Plan& plan) {
   for (const auto& [name, v] : plan.settings)
     if (name == "AttemptFailures") value = v;
   return value;
-}
-
-bool DialCharacter(char c) {
-  return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#' || c == ',' ||
-         c == '-' || c == 'W' || c == 'w' || c == '@' || c == '!' || c == ' ';
 }
 
 // The part of cs.log this session wrote.
@@ -178,7 +207,7 @@ std::optional<Violation> CheckAfterLoss(const Outcome& o) {
 std::optional<Violation> CheckCommands(const Outcome& o) {
   for (const auto& c : o.commands) {
     const std::string upper = UpperCase(c);
-    if (upper.rfind("AT&D3&C1Q0V1E0S7=50", 0) == 0 || upper == "ATH0") continue;
+    if (upper.rfind(kInitHead, 0) == 0 || upper == "ATH0") continue;
     if (upper.rfind("ATDT", 0) != 0 && upper.rfind("ATDP", 0) != 0)
       return Violation{5, "modem command", "the modem executed \"" + Visible(c) + "\""};
     const std::string dialed = c.substr(4);
