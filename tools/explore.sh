@@ -18,6 +18,8 @@ tool=${CS_EXPLORE:-build/explore/cs_explore}
 out=${OUT:-explore-out}
 [ -x "$tool" ] || { echo "explore.sh: $tool is not built (cmake --build --preset dev --target cs_explore)" >&2; exit 2; }
 mkdir -p "$out/plans"
+# The summary counts this run's blocks only; kept plans stay.
+rm -f "$out"/block-*.txt
 
 end=$(($(date +%s) + minutes * 60))
 started=$(date +%s)
