@@ -17,6 +17,7 @@ block=${BLOCK:-10000}
 tool=${CS_EXPLORE:-build/explore/cs_explore}
 out=${OUT:-explore-out}
 [ -x "$tool" ] || { echo "explore.sh: $tool is not built (cmake --build --preset dev --target cs_explore)" >&2; exit 2; }
+shopt -s nullglob
 mkdir -p "$out/plans"
 # The summary counts this run's blocks only; kept plans stay.
 rm -f "$out"/block-*.txt
@@ -41,8 +42,8 @@ done
 for p in "${pids[@]}"; do wait "$p"; done
 
 secs=$(($(date +%s) - started))
-sessions=$(cat "$out"/block-*.txt | awk '/sessions \(seeds/ {s += $1} END {print s + 0}')
-failed=$(cat "$out"/block-*.txt | awk '/sessions \(seeds/ {f += $(NF-1)} END {print f + 0}')
+sessions=$(cat /dev/null "$out"/block-*.txt | awk '/sessions \(seeds/ {s += $1} END {print s + 0}')
+failed=$(cat /dev/null "$out"/block-*.txt | awk '/sessions \(seeds/ {f += $(NF-1)} END {print f + 0}')
 echo "== $sessions sessions in $secs s: $((sessions * 60 / (secs > 0 ? secs : 1))) sessions/minute on $jobs processes; $failed failed"
-grep -h 'broken' "$out"/block-*.txt | head -50 || true
+grep -h 'broken' /dev/null "$out"/block-*.txt | head -50 || true
 [ "$failed" -eq 0 ]
